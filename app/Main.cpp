@@ -1,0 +1,3 @@
+#include "app/HalvaneApplication.h"
+
+START_JUCE_APPLICATION (HalvaneApplication)

@@ -1,0 +1,50 @@
+# juce_add_binary_data regenerates only when its file *list* changes; make every
+# listed file a dependency so an edited resource is embedded again.
+function(hv_add_binary_data target)
+    cmake_parse_arguments(ARG "" "HEADER_NAME;NAMESPACE" "SOURCES" ${ARGN})
+    juce_add_binary_data(${target} HEADER_NAME ${ARG_HEADER_NAME} NAMESPACE ${ARG_NAMESPACE}
+                         SOURCES ${ARG_SOURCES})
+    set(abs_sources ${ARG_SOURCES})
+    list(TRANSFORM abs_sources PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+    add_custom_command(
+        OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData1.cpp"
+        APPEND DEPENDS ${abs_sources})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# Sources of a folder: its own .cpp and .h files, not those of subfolders (a
+# subfolder may belong to another layer).
+function(hv_collect_sources out)
+    set(result)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB found CONFIGURE_DEPENDS
+             "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+        list(APPEND result ${found})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Tests mirror the source folders below tests/.
+function(hv_collect_test_sources out)
+    set(result)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB found CONFIGURE_DEPENDS
+             "${CMAKE_CURRENT_SOURCE_DIR}/tests/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/tests/${dir}/*.h")
+        list(APPEND result ${found})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Headless code includes no GUI module.
+function(hv_check_headless)
+    foreach(src IN LISTS ARGN)
+        file(STRINGS "${src}" hits REGEX "#[ \t]*include[ \t]*[<\"](juce_graphics|juce_gui_basics|juce_gui_extra|juce_opengl)/")
+        if(hits)
+            message(FATAL_ERROR "${src} is headless code but includes a GUI module: ${hits}")
+        endif()
+    endforeach()
+endfunction()
+
+function(hv_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()

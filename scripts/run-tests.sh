@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds everything and runs every test: the main
+# build (window tests under a virtual X server), then the headless libraries
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+bash "$root/scripts/setup-deps.sh"
+
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
+cmake --build "$root/build" -j "$jobs"
+(cd "$root/build" && xvfb-run -a -s "-screen 0 1600x1000x24" \
+    ctest --output-on-failure -j "$jobs" --timeout 300)
+
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DHV_HEADLESS_ONLY=ON -DHV_SANITIZE=ON -DHV_BENCHMARKS=OFF
+cmake --build "$root/build-asan" -j "$jobs"
+(cd "$root/build-asan" && \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure -j "$jobs" --timeout 600)
