@@ -1,0 +1,233 @@
+#include "app/HalvaneApplication.h"
+
+#include "HalvaneResources.h"
+#include "app/MainComponent.h"
+#include "app/core/AppFolders.h"
+#include "app/core/DocumentTypeRegistration.h"
+#include "app/core/FolderSettings.h"
+#include "app/core/LanguageManager.h"
+#include "controls/MessageBoxes.h"
+#include "device/DeviceController.h"
+#include "device/DeviceVoiceTable.h"
+#include "device/MIDIController.h"
+#include "platform/InstanceChannel.h"
+#include "release/model/ReleaseManager.h"
+#include "voice/model/VoiceManager.h"
+#include "voice/model/VoiceParameterDefinitions.h"
+#include "voice/preview/AudioController.h"
+#include <juce_gui_extra/juce_gui_extra.h>
+
+namespace
+{
+std::vector<juce::uint8> embedded (const char* resourceName)
+{
+    int size = 0;
+    const auto* data = reinterpret_cast<const juce::uint8*> (HalvaneResources::getNamedResource (resourceName, size));
+    return data == nullptr ? std::vector<juce::uint8>() : std::vector<juce::uint8> (data, data + size);
+}
+
+// Splits a text at every run of line ends, skipping empty lines.
+std::vector<std::string> textLines (const std::vector<juce::uint8>& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (auto c : text)
+    {
+        if (c == 0)
+            break;
+        if (c == '\r' || c == '\n')
+        {
+            if (! line.empty())
+                lines.push_back (std::move (line));
+            line.clear();
+        }
+        else
+            line.push_back ((char) c);
+    }
+    if (! line.empty())
+        lines.push_back (std::move (line));
+    return lines;
+}
+
+// Stays on screen at least one second; a click does not remove it earlier.
+class Splash : public juce::SplashScreen
+{
+public:
+    Splash (const juce::Image& image) : juce::SplashScreen ("Welcome to my app!", image, true) {}
+};
+} // namespace
+
+HalvaneApplication::HalvaneApplication() = default;
+
+juce::File HalvaneApplication::instanceChannelFile()
+{
+    return juce::File (AppFolders::get().ApplicationFolder).getChildFile ("instance").getChildFile ("channel");
+}
+
+void HalvaneApplication::initialise (const juce::String& commandLine)
+{
+    initialised = true;
+
+    // 1. Languages first: from here on every text can be translated.
+    LanguageManager::getInstance();
+
+    // 2. The splash stays while the rest starts.
+    auto* splash = new Splash (juce::ImageCache::getFromMemory (HalvaneResources::splash_png,
+                                                                HalvaneResources::splash_pngSize));
+
+    // 3. Effect definitions.
+    {
+        const auto lines = textLines (embedded ("effects_txt"));
+        loadEffectParameterTable (VoiceParameterDefinitions::getInstance()->effectTable, lines);
+    }
+
+    // 4. The built-in voice list; a table that does not parse leaves the list as it was.
+    DeviceVoiceTable::getInstance()->load (embedded ("VoiceTable_bin"), embedded ("VoiceTable_Name_EN_bin"),
+                                           embedded ("VoiceTable_Name_CH_bin"), {}, {});
+
+    // 5.-7. The device link, the current voice and the release state.
+    MIDIController::getInstance();
+    DeviceController::getInstance();
+    getCurrentVoice();
+    if (! ReleaseManager::exists())
+    {
+        auto* release = ReleaseManager::getInstance();
+        release->loadRecentTargets();
+        release->loadTargetSizeCache();
+        release->loadPackSizeCache();
+    }
+
+    // 8. Folder settings.
+    loadSettings();
+
+    // 9. The main window.
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), commandLine);
+
+    // Later copies hand their command line over through this channel.
+    const auto channelFile = instanceChannelFile();
+    instanceChannel = std::make_unique<InstanceChannel> (channelFile, [] (const juce::String& message) {
+        juce::MessageManager::callAsync ([message] {
+            juce::MessageManager::getInstance()->deliverBroadcastMessage (message);
+        });
+    });
+    if (! instanceChannel->isListening())
+        juce::Logger::writeToLog ("Halvane: cannot listen for open requests at " + channelFile.getFullPathName());
+
+    // 10. The splash goes once it has been shown for a second.
+    splash->toFront (false);
+    splash->deleteAfterDelay (juce::RelativeTime::seconds (1.0), false);
+}
+
+void HalvaneApplication::systemRequestedQuit()
+{
+    auto* content = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
+    if (content == nullptr || ! content->hasUnsavedWork())
+    {
+        quit();
+        return;
+    }
+    auto* lm = LanguageManager::getInstance();
+    showConfirmBox (lm->translate ("Confirm"), lm->translate ("File_Not_Save"), lm->translate ("YES"),
+                    lm->translate ("NO"), [] (int result) {
+                        if (result == 1)
+                            juce::JUCEApplicationBase::quit();
+                    });
+}
+
+void HalvaneApplication::shutdown()
+{
+    if (! initialised)
+    {
+        // A second copy: hand the command line to the running one, then end.
+        auto args = getCommandLineParameterArray();
+        juce::String commandLine;
+        if (! args.isEmpty() && args[0].isNotEmpty())
+            commandLine = juce::File::getCurrentWorkingDirectory().getChildFile (args[0].unquoted())
+                              .getFullPathName()
+                              .quoted();
+        InstanceChannel::send (instanceChannelFile(), getApplicationName() + "/" + commandLine);
+        return;
+    }
+    instanceChannel.reset();
+    auto window = std::move (mainWindow);
+    window.reset();
+}
+
+HalvaneApplication::~HalvaneApplication()
+{
+    // A second copy never started anything and must not write the settings.
+    if (! initialised)
+        return;
+
+    saveSettings();
+    LanguageManager::destroyInstance();
+    shutdownAudio();
+    DeviceController::deleteInstance();
+    shutdownVoiceServices();
+    MIDIController::deleteInstance();
+    VoiceParameterDefinitions::deleteInstance();
+    DeviceVoiceTable::deleteInstance();
+    if (ReleaseManager::exists())
+    {
+        auto* release = ReleaseManager::getInstance();
+        release->saveRecentTargets();
+        release->saveTargetSizeCache();
+        release->savePackSizeCache();
+        ReleaseManager::deleteInstance();
+    }
+    mainWindow.reset();
+}
+
+HalvaneApplication::MainWindow::MainWindow (const juce::String& name, const juce::String& commandLine)
+    : juce::DocumentWindow (name,
+                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (
+                                juce::ResizableWindow::backgroundColourId),
+                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::maximiseButton
+                                | juce::DocumentWindow::closeButton)
+{
+    setUsingNativeTitleBar (false);
+    setTitleBarHeight (0);
+    setResizable (false, false);
+
+    // Plain starts register the document types; a start with a file never does.
+    if (commandLine.isEmpty())
+    {
+        const auto editor = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        const auto iconProgram = editor.replace ("Halvane.exe", "HV_icon.exe");
+        const std::pair<const char*, int> types[] = {
+            { ContentFileExtensions::Sty, 5 }, { ContentFileExtensions::Kit, 2 },     { ContentFileExtensions::Kpt, 3 },
+            { ContentFileExtensions::Voi, 4 }, { ContentFileExtensions::Vpi, 6 },     { ContentFileExtensions::HVTarget, 1 },
+            { ContentFileExtensions::Arp, 0 }
+        };
+        for (const auto& [extension, icon] : types)
+            registerFileType (extension, editor, iconProgram, icon, true);
+        notifyFileTypesChanged();
+    }
+
+    juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().setAsCurrentWorkingDirectory();
+
+    setContentOwned (new MainComponent(), true);
+    getMainComponent()->openFile (commandLine);
+
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow>();
+    tooltipWindow->setOpaque (false);
+}
+
+HalvaneApplication::MainWindow::~MainWindow()
+{
+    tooltipWindow.reset();
+    clearContentComponent();
+}
+
+void HalvaneApplication::MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+MainComponent* HalvaneApplication::MainWindow::getMainComponent() const
+{
+    return dynamic_cast<MainComponent*> (getContentComponent());
+}

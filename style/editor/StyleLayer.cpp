@@ -1,0 +1,27 @@
+#include "style/editor/StyleLayer.h"
+#include "app/PagePlaceholder.h"
+#include "app/core/LanguageManager.h"
+#include "controls/MessageBoxes.h"
+
+StyleLayer::StyleLayer (MainComponent& owner) : mainComponent (owner) {}
+
+void StyleLayer::buildUi() {}
+
+bool StyleLayer::openFile (const juce::String& path, bool release)
+{
+    auto* lm = LanguageManager::getInstance();
+    if (! juce::File (path).existsAsFile())
+    {
+        const auto message = release ? lm->translate ("Release_Warning_File_Error_Part1") + path
+                                           + lm->translate ("Release_Warning_File_Error_Part2")
+                                     : lm->translate ("File_Not_Exist");
+        showWarningBox (lm->translate ("Error"), message, false);
+        return false;
+    }
+    return false;
+}
+
+void StyleLayer::paint (juce::Graphics& g)
+{
+    paintPagePlaceholder (g, getLocalBounds(), LanguageManager::getInstance()->translate ("Main_Menu_Style"));
+}
