@@ -164,6 +164,11 @@ MainComponent::~MainComponent()
     juce::MessageManager::getInstance()->deregisterBroadcastListener (this);
     deviceController->removeDelegate (this);
 
+    // A language window still open deletes itself only when closed.
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (auto* window = dynamic_cast<LanguageChangeWindow*> (getChildComponent (i)))
+            delete window;
+
     releasePage.reset();
     voicePage.reset();
     arpeggioPage.reset();
