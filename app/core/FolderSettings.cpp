@@ -1,25 +1,155 @@
 #include "app/core/FolderSettings.h"
 
+#include "app/core/AppFolders.h"
+#include "controls/core/FileUtils.h"
+#include "controls/core/TextUtils.h"
+
+#include <tinyxml2.h>
+
+namespace
+{
+using Field = juce::String FolderSettings::*;
+
+struct FieldName
+{
+    Field field;
+    const char* element;
+};
+
+// File order.
+const FieldName fields[] = {
+    { &FolderSettings::StyFolder, "StyFolder" },
+    { &FolderSettings::StyScpFolder, "StyScpFolder" },
+    { &FolderSettings::StyQsFolder, "StyQsFolder" },
+    { &FolderSettings::ArpFolder, "ArpFolder" },
+    { &FolderSettings::SoundFolder, "SoundFolder" },
+    { &FolderSettings::ReleaseTargetFolder, "ReleaseTargetFolder" },
+    { &FolderSettings::ReleasePackFolder, "ReleasePackFolder" },
+    { &FolderSettings::ReleaseSf2Folder, "ReleaseSf2Folder" },
+    { &FolderSettings::ReleaseMpkFolder, "ReleaseMpkFolder" },
+    { &FolderSettings::ReleaseMifFolder, "ReleaseMifFolder" },
+    { &FolderSettings::ReleaseContentFolder, "ReleaseContentFolder" },
+    { &FolderSettings::InstFolder, "InstFolder" },
+    { &FolderSettings::LastFolder, "LastFolder" },
+};
+
+void store (Field field, const juce::String& folder)
+{
+    auto& settings = folderSettings();
+    settings.*field = folder;
+    settings.LastFolder = folder;
+}
+
+juce::String fieldOr (Field field, Field fallback)
+{
+    const auto& settings = folderSettings();
+    return (settings.*field).isEmpty() ? settings.*fallback : settings.*field;
+}
+} // namespace
+
 FolderSettings& folderSettings()
 {
     static FolderSettings record;
     return record;
 }
 
-void loadSettings() {}
-void saveSettings() {}
-
-void setSoundFolder (const juce::String& folder)
+juce::String defaultPathsFile()
 {
-    folderSettings().SoundFolder = folder;
-    folderSettings().LastFolder = folder;
+    return juce::File (AppFolders::get().ApplicationFolder).getChildFile ("defaultPaths").getFullPathName();
 }
 
-void setInstFolder (const juce::String& folder)
+FolderSettings loadFolderSettings (const juce::String& filePath)
 {
-    folderSettings().InstFolder = folder;
-    folderSettings().LastFolder = folder;
+    FolderSettings settings;
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile (toStdString (filePath).c_str()) != tinyxml2::XML_SUCCESS)
+        return settings;
+
+    // Only the first element of the document counts.
+    const auto* root = document.FirstChildElement();
+    if (root == nullptr || std::string_view (root->Name()) != "Paths")
+        return settings;
+
+    for (const auto& [field, element] : fields)
+        if (const auto* child = root->FirstChildElement (element))
+            settings.*field = juce::String::fromUTF8 (child->GetText() != nullptr ? child->GetText() : "");
+    return settings;
 }
 
-juce::String getSoundFolder() { return folderSettings().SoundFolder; }
-juce::String getInstFolder() { return folderSettings().InstFolder; }
+bool saveFolderSettings (const juce::String& filePath, FolderSettings settings)
+{
+    // The folder is made by whoever owns it; a save does not create it.
+    if (! fileForPath (filePath).getParentDirectory().isDirectory())
+        return false;
+
+    tinyxml2::XMLDocument document;
+    document.InsertEndChild (document.NewDeclaration());
+    auto* root = document.NewElement ("Paths");
+    document.InsertEndChild (root);
+    for (const auto& [field, element] : fields)
+        root->InsertNewChildElement (element)->InsertNewText ((settings.*field).toRawUTF8());
+
+    tinyxml2::XMLPrinter printer;
+    document.Print (&printer);
+    // CStrSize counts the terminating zero.
+    return writeFileBytes (filePath, printer.CStr(), (size_t) printer.CStrSize() - 1);
+}
+
+void loadSettings()
+{
+    folderSettings() = loadFolderSettings (defaultPathsFile());
+}
+
+void saveSettings()
+{
+    saveFolderSettings (defaultPathsFile(), folderSettings());
+}
+
+void setStyFolder (const juce::String& folder) { store (&FolderSettings::StyFolder, folder); }
+void setStyScpFolder (const juce::String& folder) { store (&FolderSettings::StyScpFolder, folder); }
+void setStyQsFolder (const juce::String& folder) { store (&FolderSettings::StyQsFolder, folder); }
+void setArpFolder (const juce::String& folder) { store (&FolderSettings::ArpFolder, folder); }
+void setSoundFolder (const juce::String& folder) { store (&FolderSettings::SoundFolder, folder); }
+void setReleaseTargetFolder (const juce::String& folder) { store (&FolderSettings::ReleaseTargetFolder, folder); }
+void setReleasePackFolder (const juce::String& folder) { store (&FolderSettings::ReleasePackFolder, folder); }
+void setReleaseSf2Folder (const juce::String& folder) { store (&FolderSettings::ReleaseSf2Folder, folder); }
+void setReleaseMpkFolder (const juce::String& folder) { store (&FolderSettings::ReleaseMpkFolder, folder); }
+void setReleaseMifFolder (const juce::String& folder) { store (&FolderSettings::ReleaseMifFolder, folder); }
+void setReleaseContentFolder (const juce::String& folder) { store (&FolderSettings::ReleaseContentFolder, folder); }
+void setInstFolder (const juce::String& folder) { store (&FolderSettings::InstFolder, folder); }
+
+juce::String getStyFolder() { return resolveFolder (folderSettings().StyFolder); }
+juce::String getStyScpFolder() { return resolveFolder (fieldOr (&FolderSettings::StyScpFolder, &FolderSettings::StyFolder)); }
+juce::String getStyQsFolder() { return resolveFolder (fieldOr (&FolderSettings::StyQsFolder, &FolderSettings::StyFolder)); }
+juce::String getArpFolder() { return resolveFolder (folderSettings().ArpFolder); }
+juce::String getSoundFolder() { return resolveFolder (folderSettings().SoundFolder); }
+juce::String getReleaseTargetFolder() { return resolveFolder (folderSettings().ReleaseTargetFolder); }
+juce::String getReleasePackFolder()
+{
+    return resolveFolder (fieldOr (&FolderSettings::ReleasePackFolder, &FolderSettings::ReleaseTargetFolder));
+}
+juce::String getReleaseSf2Folder()
+{
+    return resolveFolder (fieldOr (&FolderSettings::ReleaseSf2Folder, &FolderSettings::ReleaseTargetFolder));
+}
+juce::String getReleaseMpkFolder()
+{
+    return resolveFolder (fieldOr (&FolderSettings::ReleaseMpkFolder, &FolderSettings::ReleaseTargetFolder));
+}
+juce::String getReleaseMifFolder()
+{
+    return resolveFolder (fieldOr (&FolderSettings::ReleaseMifFolder, &FolderSettings::ReleaseTargetFolder));
+}
+juce::String getReleaseContentFolder()
+{
+    return resolveFolder (fieldOr (&FolderSettings::ReleaseContentFolder, &FolderSettings::ReleaseTargetFolder));
+}
+juce::String getInstFolder() { return resolveFolder (folderSettings().InstFolder); }
+
+juce::String resolveFolder (const juce::String& folder)
+{
+    const auto& chosen = folder.isEmpty() ? folderSettings().LastFolder : folder;
+    if (chosen.isEmpty() || ! fileForPath (chosen).exists())
+        return AppFolders::get().DocumentsFolder;
+    return chosen;
+}

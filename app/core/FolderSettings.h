@@ -1,6 +1,7 @@
 #pragma once
-// The remembered folders of the file choosers.
-// (Least body until the settings file lands.)
+// The folders that the file choosers start in, one per kind of work, remembered
+// from one run to the next in the "defaultPaths" file of the application folder.
+// Message thread only: there is no lock.
 #include <juce_core/juce_core.h>
 
 struct FolderSettings
@@ -8,13 +9,54 @@ struct FolderSettings
     juce::String StyFolder, StyScpFolder, StyQsFolder, ArpFolder, SoundFolder, ReleaseTargetFolder,
         ReleasePackFolder, ReleaseSf2Folder, ReleaseMpkFolder, ReleaseMifFolder, ReleaseContentFolder,
         InstFolder, LastFolder;
+
+    bool operator== (const FolderSettings&) const = default;
 };
 
+// The program-wide record: all empty until loadSettings.
 FolderSettings& folderSettings();
+
+// The "defaultPaths" file in the application folder.
+juce::String defaultPathsFile();
+
+// Reads a settings file; a missing, malformed or foreign file gives all folders empty.
+FolderSettings loadFolderSettings (const juce::String& filePath);
+// Writes a settings file (replacing it only once the new one is complete); the folder
+// holding it must exist. True when the file was written.
+bool saveFolderSettings (const juce::String& filePath, FolderSettings settings);
+
+// The same for the program-wide record and defaultPathsFile.
 void loadSettings();
 void saveSettings();
 
+// Each setter stores the folder in its field and in LastFolder.
+void setStyFolder (const juce::String& folder);
+void setStyScpFolder (const juce::String& folder);
+void setStyQsFolder (const juce::String& folder);
+void setArpFolder (const juce::String& folder);
 void setSoundFolder (const juce::String& folder);
+void setReleaseTargetFolder (const juce::String& folder);
+void setReleasePackFolder (const juce::String& folder);
+void setReleaseSf2Folder (const juce::String& folder);
+void setReleaseMpkFolder (const juce::String& folder);
+void setReleaseMifFolder (const juce::String& folder);
+void setReleaseContentFolder (const juce::String& folder);
 void setInstFolder (const juce::String& folder);
+
+// The folder to offer a chooser. Chord-table and one-touch folders fall back to the
+// style folder, the release folders to the target folder, when they are empty.
+juce::String getStyFolder();
+juce::String getStyScpFolder();
+juce::String getStyQsFolder();
+juce::String getArpFolder();
 juce::String getSoundFolder();
+juce::String getReleaseTargetFolder();
+juce::String getReleasePackFolder();
+juce::String getReleaseSf2Folder();
+juce::String getReleaseMpkFolder();
+juce::String getReleaseMifFolder();
+juce::String getReleaseContentFolder();
 juce::String getInstFolder();
+
+// An empty folder becomes LastFolder; an empty or vanished one the documents folder.
+juce::String resolveFolder (const juce::String& folder);
