@@ -1,14 +1,49 @@
 #include "app/core/LanguageManager.h"
 
+#include "HalvaneResources.h"
+#include "app/core/AppFolders.h"
+#include "platform/SystemLanguage.h"
+
+#include <tinyxml2.h>
+
 namespace
 {
 LanguageManager* instance = nullptr;
+
+struct Language
+{
+    const char* systemCodes;
+    const char* nameKey;
+    const char* resource;
+};
+
+// Index order 1 to 8.
+const Language languages[LanguageManager::languageCount] = {
+    { "en", "Language_Mode_En", "strings_en_plist" },
+    { "zh;chi;zho", "Language_Mode_Cn", "strings_cn_plist" },
+    { "pt;pt-BR;pt-PT", "Language_Mode_Por", "strings_por_plist" },
+    { "es;es-ES", "Language_Mode_Esp", "strings_spa_plist" },
+    { "it;itr", "Language_Mode_It", "strings_it_plist" },
+    { "nl", "Language_Mode_Dut", "strings_nl_plist" },
+    { "de;deu", "Language_Mode_Ger", "strings_de_plist" },
+    { "fr", "Language_Mode_Fr", "strings_fr_plist" },
+};
+
+// An element's text: its first child when that is text, else empty.
+std::string textOf (const tinyxml2::XMLElement& element)
+{
+    const auto* first = element.FirstChild();
+    if (first != nullptr && first->ToText() != nullptr)
+        return first->Value();
+    return {};
 }
+} // namespace
 
 LanguageManager* LanguageManager::getInstance()
 {
     if (instance == nullptr)
-        instance = new LanguageManager();
+        instance = new LanguageManager (juce::File (AppFolders::get().ApplicationFolder).getChildFile ("language"),
+                                        systemLanguageName());
     return instance;
 }
 
@@ -18,17 +53,146 @@ void LanguageManager::destroyInstance()
     instance = nullptr;
 }
 
+LanguageManager::LanguageManager (const juce::File& file, const std::string& systemLanguage) : languageFile (file)
+{
+    if (languageFile.existsAsFile())
+    {
+        const auto lines = juce::StringArray::fromLines (languageFile.loadFileAsString());
+        const int chosen = lines.isEmpty() || lines[0].isEmpty() ? 0 : (int) lines[0][0];
+        if (chosen >= 1 && chosen <= languageCount)
+        {
+            setLanguage (chosen);
+            return;
+        }
+    }
+    else if (! languageFile.exists())
+    {
+        languageFile.create(); // with its folder; a failure only means no choice is kept
+    }
+
+    const int matched = languageForSystemName (systemLanguage);
+    setLanguage (matched != 0 ? matched : 1);
+}
+
 juce::String LanguageManager::translate (const std::string& key) const
 {
     return juce::String::fromUTF8 (lookup (key).c_str());
 }
 
-std::string LanguageManager::lookup (const std::string& key) const { return key; }
+std::string LanguageManager::lookup (const std::string& key) const
+{
+    const auto found = texts.find (key);
+    if (found == texts.end())
+        return "unknown";
+
+    std::string text;
+    text.reserve (found->second.size());
+    const auto& stored = found->second;
+    for (size_t i = 0; i < stored.size(); ++i)
+    {
+        if (stored[i] == '\\' && i + 1 < stored.size() && stored[i + 1] == 'n')
+        {
+            text += '\n';
+            ++i;
+        }
+        else
+        {
+            text += stored[i];
+        }
+    }
+    return text;
+}
 
 void LanguageManager::setLanguage (int index)
 {
-    if (index >= 1 && index <= 8)
-        currentIndex = index;
+    if (index == 0 || index == currentIndex)
+        return;
+
+    texts.clear();
+    currentIndex = index;
+
+    const char* resource = tableResourceName (index >= 1 && index <= languageCount ? index : 1);
+    int size = 0;
+    const char* data = HalvaneResources::getNamedResource (resource, size);
+    if (data == nullptr)
+    {
+        juce::Logger::outputDebugString (juce::String ("missing language table ") + resource);
+        return;
+    }
+    texts = tableMap (data, (size_t) size);
 }
 
-void LanguageManager::saveLanguage() {}
+void LanguageManager::saveLanguage()
+{
+    // In place, without truncating: only the first byte is ours.
+    juce::FileOutputStream out (languageFile, 16384);
+    if (! out.openedOk())
+        return;
+    out.setPosition (0);
+    out.writeByte ((char) currentIndex);
+}
+
+const char* LanguageManager::nameKey (int index)
+{
+    return index >= 1 && index <= languageCount ? languages[index - 1].nameKey : nullptr;
+}
+
+const char* LanguageManager::tableResourceName (int index)
+{
+    return index >= 1 && index <= languageCount ? languages[index - 1].resource : nullptr;
+}
+
+int LanguageManager::languageForSystemName (const std::string& name)
+{
+    // Whole codes only: a substring test would let "hi" pick Chinese and "tr" Italian.
+    for (int i = 0; i < languageCount; ++i)
+    {
+        std::string_view codes (languages[i].systemCodes);
+        while (! codes.empty())
+        {
+            const auto end = codes.find (';');
+            if (codes.substr (0, end) == name)
+                return i + 1;
+            codes = end == std::string_view::npos ? std::string_view() : codes.substr (end + 1);
+        }
+    }
+    return 0;
+}
+
+bool LanguageManager::readTable (const char* data, size_t size, TableEntries& entries)
+{
+    entries.clear();
+    tinyxml2::XMLDocument document (true, tinyxml2::PRESERVE_WHITESPACE);
+    const auto error = document.Parse (data, size);
+    if (error != tinyxml2::XML_SUCCESS)
+    {
+        juce::Logger::outputDebugString (juce::String::formatted ("xml error %d", (int) error));
+        return false;
+    }
+
+    // The current key carries over from one dict to the next.
+    std::string key;
+    for (const auto* plist = document.FirstChildElement ("plist"); plist != nullptr;
+         plist = plist->NextSiblingElement ("plist"))
+        for (const auto* dict = plist->FirstChildElement ("dict"); dict != nullptr;
+             dict = dict->NextSiblingElement ("dict"))
+            for (const auto* item = dict->FirstChildElement(); item != nullptr; item = item->NextSiblingElement())
+            {
+                const std::string_view name (item->Name());
+                if (name == "key")
+                    key = textOf (*item);
+                else if (name == "string")
+                    entries.emplace_back (key, textOf (*item));
+            }
+    return true;
+}
+
+std::map<std::string, std::string> LanguageManager::tableMap (const char* data, size_t size)
+{
+    TableEntries entries;
+    std::map<std::string, std::string> map;
+    if (readTable (data, size, entries))
+        for (auto& [key, text] : entries)
+            map.emplace (std::move (key), std::move (text)); // the first text of a key wins
+    return map;
+}
