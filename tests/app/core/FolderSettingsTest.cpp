@@ -154,11 +154,12 @@ INSTANTIATE_TEST_SUITE_P (
         LoadCase { "nested one level too deep", "<Paths><X><SoundFolder>/s</SoundFolder></X></Paths>", "" },
         LoadCase { "element child instead of text", "<Paths><SoundFolder><b>/s</b></SoundFolder></Paths>", "" }));
 
-TEST (FolderSettingsFile, MissingFileGivesAllEmpty)
+TEST (FolderSettingsFile, MissingFileOrAFolderGivesAllEmpty)
 {
     hvtest::TempDir dir;
     EXPECT_EQ (loadFolderSettings (dir.child ("none").getFullPathName()), FolderSettings {});
     EXPECT_EQ (loadFolderSettings ({}), FolderSettings {});
+    EXPECT_EQ (loadFolderSettings (dir.file().getFullPathName()), FolderSettings {});
 }
 
 TEST (FolderSettingsFile, SaveDoesNotCreateTheFolder)
@@ -167,6 +168,9 @@ TEST (FolderSettingsFile, SaveDoesNotCreateTheFolder)
     const auto file = dir.child ("missing/defaultPaths");
     EXPECT_FALSE (saveFolderSettings (file.getFullPathName(), distinctRecord()));
     EXPECT_FALSE (file.getParentDirectory().exists());
+    // nor replaces a folder of that name
+    EXPECT_FALSE (saveFolderSettings (dir.file().getFullPathName(), distinctRecord()));
+    EXPECT_TRUE (dir.file().isDirectory());
 }
 
 TEST (FolderSettingsFile, AFailedSaveKeepsTheOldFile)
