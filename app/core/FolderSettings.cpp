@@ -55,7 +55,7 @@ FolderSettings& folderSettings()
 
 juce::String defaultPathsFile()
 {
-    return juce::File (AppFolders::get().ApplicationFolder).getChildFile ("defaultPaths").getFullPathName();
+    return AppFolders::get().DefaultPathsFile;
 }
 
 FolderSettings loadFolderSettings (const juce::String& filePath)

@@ -42,8 +42,7 @@ std::string textOf (const tinyxml2::XMLElement& element)
 LanguageManager* LanguageManager::getInstance()
 {
     if (instance == nullptr)
-        instance = new LanguageManager (juce::File (AppFolders::get().ApplicationFolder).getChildFile ("language"),
-                                        systemLanguageName());
+        instance = new LanguageManager (juce::File (AppFolders::get().LanguageFile), systemLanguageName());
     return instance;
 }
 

@@ -206,6 +206,7 @@ TEST (FolderSettingsFile, LivesInTheApplicationFolder)
 {
     EXPECT_EQ (juce::File (defaultPathsFile()),
                juce::File (AppFolders::get().ApplicationFolder).getChildFile ("defaultPaths"));
+    EXPECT_EQ (defaultPathsFile(), AppFolders::get().DefaultPathsFile);
 }
 
 // --- Setters and getters --------------------------------------------------------------

@@ -169,11 +169,12 @@ TEST (EnglishTable, VelocityIsTwiceAndTheFirstCounts)
 
 namespace
 {
-// String-literal keys handed to translate, lookup and the controls that keep keys
-// (setTextKey, setTooltipKey, addItemKey, ...).
+// String-literal keys handed to translate, lookup, the short helper t that some
+// pages wrap translate in, and the controls that keep keys (setTextKey,
+// setTooltipKey, addItemKey, ...).
 std::vector<std::string> keysInSource (const std::string& source)
 {
-    static const std::regex call (R"re(\b(translate|lookup|set\w*Key|add\w*Key)\s*\(\s*"((?:[^"\\]|\\.)*)"\s*[,)])re");
+    static const std::regex call (R"re(\b(translate|lookup|t|set\w*Key|add\w*Key)\s*\(\s*"((?:[^"\\]|\\.)*)"\s*[,)])re");
     std::vector<std::string> keys;
     for (std::sregex_iterator it (source.begin(), source.end(), call), end; it != end; ++it)
         keys.push_back ((*it)[2].str());
@@ -192,9 +193,11 @@ TEST (SourceKeys, ScannerFindsLiteralKeysOnly)
         auto c = translate (keyVariable);
         auto d = translate ("Head" + std::string ("x"));
         translated ("Not_A_Key");
+        auto e = t ("Choose_Folder") + at ("Not_A_Key_Either");
     )src";
     EXPECT_THAT (keysInSource (sample),
-                 ::testing::ElementsAre ("Save_File", "Release_Mpks_Merge_Ok", "OK", "Cancel", "Export"));
+                 ::testing::ElementsAre ("Save_File", "Release_Mpks_Merge_Ok", "OK", "Cancel", "Export",
+                                         "Choose_Folder"));
 }
 
 TEST (SourceKeys, EveryLiteralKeyIsInTheEnglishTable)
