@@ -7,6 +7,7 @@
 #include "app/core/FolderSettings.h"
 #include "app/core/LanguageManager.h"
 #include "controls/MessageBoxes.h"
+#include "controls/core/FileUtils.h"
 #include "device/DeviceController.h"
 #include "device/DeviceVoiceTable.h"
 #include "device/MIDIController.h"
@@ -24,29 +25,6 @@ std::vector<juce::uint8> embedded (const char* resourceName)
     int size = 0;
     const auto* data = reinterpret_cast<const juce::uint8*> (HalvaneResources::getNamedResource (resourceName, size));
     return data == nullptr ? std::vector<juce::uint8>() : std::vector<juce::uint8> (data, data + size);
-}
-
-// Splits a text at every run of line ends, skipping empty lines.
-std::vector<std::string> textLines (const std::vector<juce::uint8>& text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (auto c : text)
-    {
-        if (c == 0)
-            break;
-        if (c == '\r' || c == '\n')
-        {
-            if (! line.empty())
-                lines.push_back (std::move (line));
-            line.clear();
-        }
-        else
-            line.push_back ((char) c);
-    }
-    if (! line.empty())
-        lines.push_back (std::move (line));
-    return lines;
 }
 
 // Stays on screen at least one second; a click does not remove it earlier.
@@ -77,7 +55,8 @@ void HalvaneApplication::initialise (const juce::String& commandLine)
 
     // 3. Effect definitions.
     {
-        const auto lines = textLines (embedded ("effects_txt"));
+        const auto text = embedded ("effects_txt");
+        const auto lines = splitTextLines (reinterpret_cast<const char*> (text.data()), text.size());
         loadEffectParameterTable (VoiceParameterDefinitions::getInstance()->effectTable, lines);
     }
 

@@ -7,8 +7,10 @@
 #include "app/core/PageState.h"
 #include "arpeggio/ArpLayer.h"
 #include "controls/LanguageChangeWindow.h"
+#include "controls/core/FileUtils.h"
 #include "controls/MessageBoxes.h"
 #include "device/DeviceVoiceTable.h"
+#include "platform/CodePage.h"
 #include "device/ui/VoiceTableChangingWindow.h"
 #include "release/ui/PackFileListLayer.h"
 #include "style/editor/StyleLayer.h"
@@ -49,7 +51,8 @@ void setButtonPictures (juce::ImageButton& button, const juce::Image& normal, co
 
 juce::String t (const char* key) { return LanguageManager::getInstance()->translate (key); }
 
-// The extension with its dot, of the last path part (either separator).
+// The extension with its dot, of the last path part (either separator); empty
+// when the file name has no dot.
 juce::String extensionOf (const juce::String& path)
 {
     const auto name = path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
@@ -63,21 +66,6 @@ bool isVoiceExtension (const juce::String& lowerExtension)
            || lowerExtension == ContentFileExtensions::Voi || lowerExtension == ContentFileExtensions::Vpi;
 }
 
-// Saves through a temporary file beside the target, so a failed write keeps
-// what was there.
-bool writeWholeFile (const juce::File& target, const std::string& bytes)
-{
-    juce::TemporaryFile temp (target);
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-        if (! out.openedOk() || ! out.write (bytes.data(), bytes.size()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temp.overwriteTargetFileWithTemporary();
-}
 } // namespace
 
 MainComponent::MainComponent()
@@ -508,11 +496,15 @@ void MainComponent::runExport (int slot)
     {
         const auto name = safeExportName (DeviceVoiceTable::getInstance()->getDeviceName());
         std::vector<std::pair<juce::String, std::string>> files;
+        // The instrument definitions and scripts are read by Windows programs in
+        // their code page: Chinese for the Chinese file, Western for the English one.
+        const auto english = windowsCodePageForLanguage (1), chinese = windowsCodePageForLanguage (2);
         if (slot == 1)
-            files = { { name + "_En.ins", buildInstrumentDefinition (0) },
-                      { name + "_Cn.ins", buildInstrumentDefinition (1) } };
+            files = { { name + "_En.ins", utf8ToCodePage (buildInstrumentDefinition (0), english) },
+                      { name + "_Cn.ins", utf8ToCodePage (buildInstrumentDefinition (1), chinese) } };
         else if (slot == 2)
-            files = { { name + "_En.txt", buildPatchNameScript (0) }, { name + "_Cn.txt", buildPatchNameScript (1) } };
+            files = { { name + "_En.txt", utf8ToCodePage (buildPatchNameScript (0), english) },
+                      { name + "_Cn.txt", utf8ToCodePage (buildPatchNameScript (1), chinese) } };
         else
             files = { { name + ".xml", buildMidiDeviceXml() } };
 
@@ -546,7 +538,7 @@ void MainComponent::runExport (int slot)
             return;
 
         for (size_t i = 0; i < targets.size(); ++i)
-            if (! writeWholeFile (targets[i], files[i].second))
+            if (! writeFileBytes (targets[i].getFullPathName(), files[i].second.data(), files[i].second.size()))
                 throw std::runtime_error ("write");
 
         showInfoBox ({}, t ("Release_Export_Success_Message"), false);

@@ -2,6 +2,9 @@
 // window system, so these tests run on machines without a display.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 namespace
 {
@@ -13,9 +16,28 @@ struct JuceEnvironment : ::testing::Environment
 };
 } // namespace
 
+// Tests must never touch the developer's own settings: every run gets a fresh
+// HOME, so the application folder lies in a temporary folder.
+std::string IsolateHome()
+{
+    auto pattern = (std::filesystem::temp_directory_path() / "halvane-test-home-XXXXXX").string();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
+    ::setenv ("HOME", pattern.c_str(), 1);
+    ::unsetenv ("XDG_CONFIG_HOME");
+    return pattern;
+}
+
 int main (int argc, char** argv)
 {
+    const auto home = IsolateHome();
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (! home.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (home, ignored);
+    }
+    return result;
 }
