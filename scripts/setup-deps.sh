@@ -8,6 +8,7 @@ packages=(
   juce-modules-source libtinyxml2-dev libminizip-dev libfreexl-dev libasound2-dev zlib1g-dev
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
   shared-mime-info desktop-file-utils xdg-utils
+  alsa-utils  # its sounds are real-world input of the WAV tests
 )
 
 missing=()

@@ -1,0 +1,330 @@
+#include "voice/model/VoiceBuffer.h"
+
+#include "voice/model/Md5.h"
+#include "voice/model/WavFixtures.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace wavfix;
+
+namespace
+{
+Bytes poolBytes (const VoiceBuffer& buffer)
+{
+    const VoiceBuffer::SampleAccess access (buffer);
+    return Bytes (access.pool(), access.pool() + access.poolUsed());
+}
+
+WaveImportResult addWave (VoiceBuffer& buffer, const Bytes& file)
+{
+    const ExactBuffer exact (file, file.size());
+    return buffer.addWaveFile (exact.data.get(), exact.size);
+}
+
+TEST (VoiceBuffer, SamplesStartAtAlignedOffsets)
+{
+    VoiceBuffer buffer (32);
+    EXPECT_EQ (buffer.addSample (rampData (10).data(), 10, "a", 44100, 16, false), 0);
+    EXPECT_EQ (buffer.addSample (rampData (3).data(), 3, "b", 44100, 16, false), 1);
+    EXPECT_EQ (buffer.getSample (0)->poolOffset, 0u);
+    EXPECT_EQ (buffer.getSample (1)->poolOffset, 32u);
+    EXPECT_EQ (buffer.getPoolUsed(), 35u);
+    const Bytes pool = poolBytes (buffer);
+    ASSERT_EQ (pool.size(), 35u);
+    for (size_t i = 10; i < 32; ++i)
+        EXPECT_EQ (pool[i], 0) << i;
+    EXPECT_EQ (buffer.copySampleBytes (1), rampData (3));
+    EXPECT_TRUE (buffer.copySampleBytes (2).empty());
+}
+
+TEST (VoiceBuffer, ReuseFindsOnlyIdenticalSamples)
+{
+    VoiceBuffer buffer (32);
+    const Bytes a = rampData (16);
+    const int first = buffer.addSampleNamed (a, 44100, 16, true);
+    EXPECT_EQ (buffer.addSampleNamed (a, 44100, 16, true), first);
+    EXPECT_EQ (buffer.getPoolUsed(), 16u);
+    EXPECT_EQ (buffer.getSample (first)->name(), Md5::hexOf (a));
+
+    // Another rate, another kind or no reuse: a new sample.
+    EXPECT_NE (buffer.addSampleNamed (a, 22050, 16, true), first);
+    EXPECT_NE (buffer.addSampleNamed (a, 44100, 8, true), first);
+    EXPECT_NE (buffer.addSampleNamed (a, 44100, 16, false), first);
+    // Same name but other bytes is not identical.
+    Bytes b = a;
+    b[5] ^= 1;
+    EXPECT_EQ (buffer.findSample (Md5::hexOf (a), b.data(), b.size(), 44100, 16), -1);
+    EXPECT_EQ (buffer.getNumSamples(), 4u);
+}
+
+TEST (VoiceBuffer, ClearSamplesEmptiesPoolAndList)
+{
+    VoiceBuffer buffer (32);
+    buffer.addSampleNamed (rampData (100), 44100, 16, false);
+    buffer.clearSamples();
+    EXPECT_EQ (buffer.getNumSamples(), 0u);
+    EXPECT_EQ (buffer.getPoolUsed(), 0u);
+    EXPECT_EQ (buffer.addSampleNamed (rampData (4), 44100, 16, false), 0);
+    EXPECT_EQ (buffer.getSample (0)->poolOffset, 0u);
+}
+
+TEST (VoiceBuffer, ImageIsKeptOnlyWhenItDiffers)
+{
+    VoiceBuffer buffer (32);
+    EXPECT_TRUE (buffer.isImageChanged()); // a new buffer
+    VoiceBuffer::RenderPass (buffer).markImageLoaded();
+
+    const Bytes image = rampData (24);
+    buffer.setParameterImage (image);
+    EXPECT_TRUE (buffer.isImageChanged());
+    VoiceBuffer::RenderPass (buffer).markImageLoaded();
+
+    buffer.setParameterImage (image);
+    EXPECT_FALSE (buffer.isImageChanged());
+    EXPECT_EQ (buffer.copyParameterImage(), image);
+
+    buffer.setParameterImage (Bytes (image.begin(), image.end() - 1));
+    EXPECT_TRUE (buffer.isImageChanged());
+    {
+        VoiceBuffer::RenderPass pass (buffer);
+        EXPECT_EQ (pass.imageSize(), 23);
+        pass.markImageLoaded();
+    }
+    buffer.clearImage();
+    EXPECT_TRUE (buffer.isImageChanged());
+    EXPECT_TRUE (buffer.copyParameterImage().empty());
+}
+
+// ---------------------------------------------------------------------------
+// WAV import
+
+TEST (VoiceBufferWave, MonoIsStoredWithSilentTailOnce)
+{
+    VoiceBuffer buffer (32);
+    const Bytes data = rampData (200);
+    const Bytes file = buildWav (formatPayload (1, 1, 32000, 16), {{"data", data}});
+    const WaveImportResult r = addWave (buffer, file);
+    ASSERT_EQ (r.result, 0);
+    EXPECT_EQ (r.firstIndex, 0);
+    EXPECT_EQ (r.secondIndex, -1);
+    EXPECT_EQ (r.loop.rootKey, 60);
+    EXPECT_FALSE (r.loop.hasLoop);
+
+    Bytes expected = data;
+    expected.resize (212, 0);
+    EXPECT_EQ (buffer.copySampleBytes (0), expected);
+    EXPECT_EQ (buffer.getSample (0)->sampleRate, 32000u);
+    EXPECT_EQ (buffer.getSample (0)->kind, 16u);
+
+    const uint32_t used = buffer.getPoolUsed();
+    const WaveImportResult again = addWave (buffer, file);
+    EXPECT_EQ (again.firstIndex, 0);
+    EXPECT_EQ (buffer.getPoolUsed(), used);
+}
+
+TEST (VoiceBufferWave, StereoGivesTwoSamplesAndTheLoop)
+{
+    VoiceBuffer buffer (32);
+    const size_t frames = 25;
+    const Bytes data = rampData (frames * 4);
+    const WaveImportResult r =
+        addWave (buffer, buildWav (formatPayload (1, 2, 44100, 16),
+                                   {{"data", data}, {"smpl", samplerPayload (48, 1, 3, 20, 60)}}));
+    ASSERT_EQ (r.result, 0);
+    ASSERT_EQ (buffer.getNumSamples(), 2u);
+    EXPECT_EQ (buffer.getSample (r.firstIndex)->byteLength, 2 * frames + 12);
+    EXPECT_EQ (buffer.getSample (r.secondIndex)->byteLength, 2 * frames + 12);
+    const Bytes right = buffer.copySampleBytes (r.secondIndex);
+    EXPECT_EQ (right[0], data[2]);
+    EXPECT_EQ (right[1], data[3]);
+    EXPECT_EQ (r.loop.rootKey, 48);
+    EXPECT_TRUE (r.loop.hasLoop);
+    EXPECT_EQ (r.loop.loopStart, 3u);
+    EXPECT_EQ (r.loop.loopEnd, 20u);
+}
+
+struct RejectCase
+{
+    const char* what;
+    uint16_t tag;
+    uint16_t channels;
+    uint16_t bits;
+    int result;
+};
+
+class VoiceBufferWaveReject : public ::testing::TestWithParam<RejectCase>
+{
+};
+
+TEST_P (VoiceBufferWaveReject, StoresNothing)
+{
+    const RejectCase c = GetParam();
+    VoiceBuffer buffer (32);
+    const WaveImportResult r = addWave (
+        buffer, buildWav (formatPayload (c.tag, c.channels, 44100, c.bits), {{"data", rampData (48)}}));
+    EXPECT_EQ (r.result, c.result) << c.what;
+    EXPECT_EQ (r.firstIndex, -1);
+    EXPECT_EQ (r.secondIndex, -1);
+    EXPECT_EQ (buffer.getNumSamples(), 0u);
+    EXPECT_EQ (buffer.getPoolUsed(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, VoiceBufferWaveReject,
+    ::testing::Values (RejectCase{"8-bit", 1, 1, 8, -3}, RejectCase{"24-bit", 1, 2, 24, -3},
+                       RejectCase{"4-bit stereo PCM", 1, 2, 4, -3}, RejectCase{"0-bit stereo", 1, 2, 0, -3},
+                       RejectCase{"IMA ADPCM stereo", 0x11, 2, 4, -2}, RejectCase{"float", 3, 1, 16, -2},
+                       RejectCase{"extensible", 0xFFFE, 1, 16, -2},
+                       RejectCase{"three channels", 1, 3, 16, -2}, RejectCase{"no channels", 1, 0, 16, -2}));
+
+TEST (VoiceBufferWave, NotAWaveFileGivesMinusTwo)
+{
+    VoiceBuffer buffer (32);
+    const Bytes junk = rampData (100);
+    EXPECT_EQ (buffer.addWaveFile (junk.data(), junk.size()).result, -2);
+    EXPECT_EQ (buffer.addWaveFile (nullptr, 0).result, -2);
+}
+
+TEST (VoiceBufferWave, RealWorldFileImports)
+{
+    const juce::File file ("/usr/share/sounds/alsa/Front_Center.wav");
+    if (!file.existsAsFile())
+        GTEST_SKIP() << "alsa-utils sounds are not installed";
+    juce::MemoryBlock block;
+    ASSERT_TRUE (file.loadFileAsData (block));
+    VoiceBuffer buffer (32);
+    const WaveImportResult r =
+        buffer.addWaveFile (static_cast<const uint8_t*> (block.getData()), block.getSize());
+    ASSERT_EQ (r.result, 0);
+    EXPECT_EQ (buffer.getSample (r.firstIndex)->sampleRate, 48000u);
+    EXPECT_GT (buffer.getSample (r.firstIndex)->byteLength, 48000u);
+}
+
+// ---------------------------------------------------------------------------
+// Sample section of a voice file
+
+Bytes sampleSection (const std::vector<Bytes>& samples, uint32_t rate)
+{
+    Bytes section;
+    putU32 (section, uint32_t (samples.size()));
+    uint32_t offset = 0;
+    for (const auto& s : samples)
+    {
+        putU32 (section, offset);
+        putU32 (section, uint32_t (s.size()));
+        putU32 (section, rate);
+        putU32 (section, 16);
+        offset += uint32_t (s.size());
+    }
+    for (const auto& s : samples)
+        section.insert (section.end(), s.begin(), s.end());
+    return section;
+}
+
+TEST (VoiceBufferSection, LoadsEverySampleAndMapsIt)
+{
+    Bytes file (102, 0xAA); // what precedes the section in a voice file
+    const Bytes section = sampleSection ({rampData (10), rampData (7), rampData (10)}, 22050);
+    file.insert (file.end(), section.begin(), section.end());
+
+    VoiceBuffer buffer (32);
+    std::vector<int32_t> map;
+    ASSERT_TRUE (buffer.loadSamplesFromBytes (file.data(), file.size(), 102, file.size() - 102, map, true));
+    EXPECT_EQ (map, (std::vector<int32_t>{0, 1, 0})); // the third is identical to the first
+    EXPECT_EQ (buffer.copySampleBytes (1), rampData (7));
+    EXPECT_EQ (buffer.getSample (1)->sampleRate, 22050u);
+}
+
+TEST (VoiceBufferSection, EveryTruncationFailsCleanly)
+{
+    Bytes file (102, 0);
+    const Bytes section = sampleSection ({rampData (10), rampData (7)}, 44100);
+    file.insert (file.end(), section.begin(), section.end());
+    for (size_t n = 0; n < file.size(); ++n)
+    {
+        const ExactBuffer exact (file, n);
+        VoiceBuffer buffer (32);
+        std::vector<int32_t> map;
+        const size_t sectionSize = n > 102 ? n - 102 : 0;
+        EXPECT_FALSE (buffer.loadSamplesFromBytes (exact.data.get(), n, 102, sectionSize, map, false)) << n;
+    }
+}
+
+TEST (VoiceBufferSection, CountBeyondTheSectionFailsWithoutAllocating)
+{
+    Bytes section = sampleSection ({rampData (4)}, 44100);
+    putU32At (section, 0, 0xFFFFFFFFu);
+    VoiceBuffer buffer (32);
+    std::vector<int32_t> map;
+    EXPECT_FALSE (
+        buffer.loadSamplesFromBytes (section.data(), section.size(), 0, section.size(), map, false));
+    EXPECT_TRUE (map.empty());
+    // A section that claims to reach past the file.
+    EXPECT_FALSE (
+        buffer.loadSamplesFromBytes (section.data(), section.size(), 0, section.size() + 1, map, false));
+}
+
+// ---------------------------------------------------------------------------
+// The render thread holds sampleMutex (and imageMutex) for its pass and may
+// keep pool pointers from its last reload; the model thread grows and clears
+// the pool meanwhile. Whenever the pool's storage has moved since the reload,
+// the pass must see imageChanged before it reads again.
+TEST (VoiceBufferThreads, PoolChangesNeverLeaveTheRenderPassWithAStalePointer)
+{
+    VoiceBuffer buffer (32);
+    std::atomic<bool> done{false};
+    std::atomic<int> passes{0}, reloads{0}, stale{0};
+
+    std::thread render (
+        [&]
+        {
+            const uint8_t* pool = nullptr;
+            uint32_t used = 0;
+            uint32_t sum = 0;
+            while (!done.load() || passes.load() < 50)
+            {
+                {
+                    VoiceBuffer::RenderPass pass (buffer);
+                    if (pass.imageChanged())
+                    {
+                        pool = pass.pool();
+                        used = pass.poolUsed();
+                        pass.markImageLoaded();
+                        reloads.fetch_add (1);
+                    }
+                    else if (used > 0 && (pool != pass.pool() || used > pass.poolUsed()))
+                    {
+                        stale.fetch_add (1);
+                        pool = nullptr; // do not read through it
+                        used = 0;
+                    }
+                    for (uint32_t i = 0; i < used; ++i) // read every byte the engine may play
+                        sum += pool[i];
+                }
+                passes.fetch_add (1);
+                std::this_thread::yield();
+            }
+            EXPECT_GE (sum, 0u);
+        });
+
+    for (int round = 0; round < 40; ++round)
+    {
+        for (int k = 0; k < 25; ++k)
+        {
+            buffer.addSampleNamed (rampData (size_t (500 + 37 * k)), 44100, 16, false);
+            if (k % 5 == 0)
+                buffer.setParameterImage (rampData (size_t (8 + k)));
+        }
+        buffer.clearSamples();
+    }
+    done.store (true);
+    render.join();
+
+    EXPECT_EQ (stale.load(), 0);
+    EXPECT_GT (reloads.load(), 0);
+}
+} // namespace

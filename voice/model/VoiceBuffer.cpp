@@ -1,0 +1,227 @@
+#include "voice/model/VoiceBuffer.h"
+
+#include "voice/model/ByteOrder.h"
+#include "voice/model/Md5.h"
+#include "voice/model/QRN_WaveDecoder.h"
+
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr size_t silentTailBytes = 12; // six silent 16-bit frames after every WAV sample
+}
+
+VoiceBuffer::VoiceBuffer (uint32_t sampleAlignment) : alignment (sampleAlignment == 0 ? 1 : sampleAlignment)
+{
+    // A new buffer counts as changed; handing over the empty image keeps that.
+    clearSamples();
+    clearImage();
+}
+
+int VoiceBuffer::findSampleLocked (const std::string& name, const uint8_t* bytes, size_t length,
+                                   uint32_t rate, uint32_t kind) const
+{
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        const SampleInfoUse& s = *samples[i];
+        if (s.sampleRate != rate || s.kind != kind || s.name() != name || s.byteLength != length)
+            continue;
+        if (length == 0 || std::memcmp (samplePool.data() + s.poolOffset, bytes, length) == 0)
+            return static_cast<int> (i);
+    }
+    return -1;
+}
+
+int VoiceBuffer::findSample (const std::string& name, const uint8_t* bytes, size_t length, uint32_t rate,
+                             uint32_t kind) const
+{
+    std::lock_guard<std::mutex> lock (sampleMutex);
+    return findSampleLocked (name, bytes, length, rate, kind);
+}
+
+int VoiceBuffer::storeSample (const uint8_t* bytes, size_t length, const std::string& name, uint32_t rate,
+                              uint32_t kind)
+{
+    uint32_t offset = 0;
+    {
+        std::lock_guard<std::mutex> lock (sampleMutex);
+        const uint64_t aligned = (uint64_t (poolUsed) + alignment - 1) / alignment * alignment;
+        if (aligned + length > std::numeric_limits<uint32_t>::max())
+            return -1;
+        offset = static_cast<uint32_t> (aligned);
+
+        const uint8_t* storageBefore = samplePool.data();
+        samplePool.resize (static_cast<size_t> (aligned), 0);
+        samplePool.insert (samplePool.end(), bytes, bytes + length);
+        poolUsed = static_cast<uint32_t> (samplePool.size());
+        // The storage moved: pointers the engine took at its last reload are
+        // gone; make its next pass reload.
+        if (samplePool.data() != storageBefore && storageBefore != nullptr)
+            imageChanged.store (1);
+    }
+
+    auto info = std::make_shared<SampleInfoUse>();
+    info->poolOffset = offset;
+    info->byteLength = static_cast<uint32_t> (length);
+    info->sampleRate = rate;
+    info->kind = kind;
+    info->setName (name);
+    samples.push_back (std::move (info));
+    return static_cast<int> (samples.size() - 1);
+}
+
+int VoiceBuffer::addSample (const uint8_t* bytes, size_t length, const std::string& name, uint32_t rate,
+                            uint32_t kind, bool reuse)
+{
+    if (reuse)
+    {
+        const int found = findSample (name, bytes, length, rate, kind);
+        if (found >= 0)
+            return found;
+    }
+    return storeSample (bytes, length, name, rate, kind);
+}
+
+int VoiceBuffer::addSampleNamed (const uint8_t* bytes, size_t length, uint32_t rate, uint32_t kind,
+                                 bool reuse)
+{
+    return addSample (bytes, length, Md5::hexOf (bytes, length), rate, kind, reuse);
+}
+
+void VoiceBuffer::clearSamples()
+{
+    {
+        std::lock_guard<std::mutex> lock (sampleMutex);
+        if (samplePool.capacity() > 0)
+            imageChanged.store (1);
+        std::vector<uint8_t>().swap (samplePool);
+        poolUsed = 0;
+    }
+    samples.clear();
+}
+
+WaveImportResult VoiceBuffer::addWaveFile (const uint8_t* bytes, size_t length)
+{
+    WaveImportResult r;
+    if (length > std::numeric_limits<uint32_t>::max())
+        return r;
+    const QRN_WaveDecoder wave (bytes, static_cast<uint32_t> (length));
+    if (!wave.isValid() || wave.getFormatTag() != 1)
+    {
+        r.result = -2;
+        return r;
+    }
+    if (wave.getBitsPerSample() != 16)
+    {
+        r.result = -3;
+        return r;
+    }
+    r.loop.rootKey = wave.rootKey;
+    r.loop.hasLoop = wave.hasLoop;
+    r.loop.loopStart = wave.loopStart;
+    r.loop.loopEnd = wave.loopEnd;
+
+    const auto store = [this, &wave] (const std::vector<uint8_t>& channel)
+    {
+        std::vector<uint8_t> withTail (channel);
+        withTail.resize (channel.size() + silentTailBytes, 0);
+        return addSampleNamed (withTail, wave.getSampleRate(), 16, true);
+    };
+
+    if (wave.getChannels() == 1)
+    {
+        r.firstIndex = store (wave.getData());
+        r.result = r.firstIndex >= 0 ? 0 : -1;
+    }
+    else if (wave.getChannels() == 2)
+    {
+        r.firstIndex = store (wave.getLeft());
+        r.secondIndex = store (wave.getRight());
+        r.result = (r.firstIndex >= 0 && r.secondIndex >= 0) ? 0 : -1;
+    }
+    else
+    {
+        r.result = -2;
+    }
+    return r;
+}
+
+bool VoiceBuffer::loadSamplesFromBytes (const uint8_t* bytes, size_t fileSize, size_t offset,
+                                        size_t sectionSize, std::vector<int32_t>& map, bool reuse)
+{
+    map.clear();
+    // The section must lie inside the file.
+    const uint64_t sectionEnd = uint64_t (offset) + sectionSize;
+    if (bytes == nullptr || sectionEnd > fileSize || sectionSize < 4)
+        return false;
+
+    const uint32_t count = readU32LE (bytes + offset);
+    const uint64_t tableEnd = uint64_t (offset) + 4 + uint64_t (count) * 16;
+    if (tableEnd > sectionEnd)
+        return false;
+    map.assign (count, -1);
+
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        const uint8_t* entry = bytes + offset + 4 + size_t (j) * 16;
+        const uint32_t dataOffset = readU32LE (entry);
+        const uint32_t length = readU32LE (entry + 4);
+        const uint32_t rate = readU32LE (entry + 8);
+        const uint32_t kind = readU32LE (entry + 12);
+        const uint64_t start = tableEnd + dataOffset;
+        if (start + length > fileSize)
+            return false;
+        const int index = addSampleNamed (bytes + start, length, rate, kind, reuse);
+        if (index < 0)
+            return false;
+        map[j] = index;
+    }
+    return true;
+}
+
+std::shared_ptr<SampleInfoUse> VoiceBuffer::getSample (int index) const
+{
+    if (index < 0 || static_cast<size_t> (index) >= samples.size())
+        return nullptr;
+    return samples[static_cast<size_t> (index)];
+}
+
+std::vector<uint8_t> VoiceBuffer::copySampleBytes (int index) const
+{
+    const auto info = getSample (index);
+    if (info == nullptr)
+        return {};
+    std::lock_guard<std::mutex> lock (sampleMutex);
+    const uint8_t* start = samplePool.data() + info->poolOffset;
+    return std::vector<uint8_t> (start, start + info->byteLength);
+}
+
+uint32_t VoiceBuffer::getPoolUsed() const
+{
+    std::lock_guard<std::mutex> lock (sampleMutex);
+    return poolUsed;
+}
+
+void VoiceBuffer::setParameterImage (const uint8_t* bytes, size_t length)
+{
+    std::lock_guard<std::mutex> lock (imageMutex);
+    if (length == parameterImage.size() &&
+        (length == 0 || std::memcmp (parameterImage.data(), bytes, length) == 0))
+        return;
+    parameterImage.assign (bytes, bytes + length);
+    imageSize = static_cast<int32_t> (length);
+    imageChanged.store (1);
+}
+
+void VoiceBuffer::clearAll()
+{
+    clearSamples();
+    clearImage();
+}
+
+std::vector<uint8_t> VoiceBuffer::copyParameterImage() const
+{
+    std::lock_guard<std::mutex> lock (imageMutex);
+    return parameterImage;
+}
