@@ -362,7 +362,7 @@ TEST (TableRead, ATableLargerThanTheLimitIsRefusedBeforeAnyAcknowledgement)
     rig.keyboard->setTable (0, false, randomTable (100, 1));
     Faults f;
     f.headerTotal = DeviceController::maxTableSize + 1;
-    f.headerBlockCount = 99999;
+    f.headerBlockCount = 1;
     rig.keyboard->setFaults (f);
 
     Bytes data;
