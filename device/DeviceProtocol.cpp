@@ -35,27 +35,28 @@ ByteVector joinFrom7Bit (const ByteVector& bytes)
 
 ByteVector buildSysEx (const ByteVector& payload, std::uint8_t command)
 {
-    ByteVector frame;
-    frame.reserve (DeviceProtocol::frameOverhead + payload.size() * 2);
-    frame.push_back (0xF0);
-    frame.insert (frame.end(), frameHead, frameHead + headSize);
-    frame.push_back (command);
+    ByteVector frame (DeviceProtocol::frameOverhead + payload.size() * 2);
+    std::size_t at = 0;
+    frame[at++] = 0xF0;
+    for (auto b : frameHead)
+        frame[at++] = b;
+    frame[at++] = command;
     for (auto b : payload)
     {
-        frame.push_back ((std::uint8_t) (b >> 7));
-        frame.push_back ((std::uint8_t) (b & 0x7F));
+        frame[at++] = (std::uint8_t) (b >> 7);
+        frame[at++] = (std::uint8_t) (b & 0x7F);
     }
 
-    std::uint16_t sum = 0;
-    for (std::size_t i = 1; i < frame.size(); ++i)
-        sum = (std::uint16_t) (sum + frame[i]);
+    unsigned sum = 0;
+    for (std::size_t i = 1; i < at; ++i)
+        sum += frame[i];
 
-    const std::uint8_t lo = (std::uint8_t) (sum & 0xFF), hi = (std::uint8_t) (sum >> 8);
-    frame.push_back ((std::uint8_t) (lo >> 7));
-    frame.push_back ((std::uint8_t) (lo & 0x7F));
-    frame.push_back ((std::uint8_t) (hi >> 7));
-    frame.push_back ((std::uint8_t) (hi & 0x7F));
-    frame.push_back (0xF7);
+    const std::uint8_t lo = (std::uint8_t) (sum & 0xFF), hi = (std::uint8_t) ((sum >> 8) & 0xFF);
+    frame[at++] = (std::uint8_t) (lo >> 7);
+    frame[at++] = (std::uint8_t) (lo & 0x7F);
+    frame[at++] = (std::uint8_t) (hi >> 7);
+    frame[at++] = (std::uint8_t) (hi & 0x7F);
+    frame[at] = 0xF7;
     return frame;
 }
 
@@ -86,20 +87,20 @@ bool parseSysEx (const std::uint8_t* data, std::size_t size, std::uint8_t& comma
     const auto hi = (std::uint8_t) ((check[2] << 7) | check[3]);
     const std::uint16_t expected = (std::uint16_t) (lo + 256 * hi);
 
-    std::uint16_t sum = 0;
+    unsigned sum = 0;
     for (std::size_t i = 0; i < summed; ++i)
-        sum = (std::uint16_t) (sum + body[i]);
+        sum += body[i];
 
-    if (sum != expected)
+    if ((std::uint16_t) sum != expected)
     {
         command = DeviceProtocol::badFrameCommand;
         return true;
     }
 
-    const std::size_t splitSize = summed - 8;
-    payload.reserve (splitSize / 2);
-    for (std::size_t i = 0; i + 1 < splitSize; i += 2)
-        payload.push_back ((std::uint8_t) ((body[8 + i] << 7) | body[8 + i + 1]));
+    const std::uint8_t* split = body + 8;
+    payload.resize ((summed - 8) / 2);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = (std::uint8_t) ((split[2 * i] << 7) | split[2 * i + 1]);
     return true;
 }
 

@@ -167,13 +167,17 @@ Bytes SimulatedKeyboard::headerFrame (std::uint8_t command, std::uint32_t total,
 
 Bytes SimulatedKeyboard::linkReplyPayload (const Info& i, std::uint8_t status)
 {
-    Bytes p { status, i.information };
-    p.push_back ((std::uint8_t) (i.text1.size() + 1));
-    p.insert (p.end(), i.text1.begin(), i.text1.end());
-    p.push_back (0);
-    p.push_back ((std::uint8_t) (i.deviceName.size() + 1));
-    p.insert (p.end(), i.deviceName.begin(), i.deviceName.end());
-    p.push_back (0);
+    Bytes p;
+    p.reserve (30 + i.text1.size() + i.deviceName.size() + 2);
+    p.push_back (status);
+    p.push_back (i.information);
+    for (const auto* text : { &i.text1, &i.deviceName })
+    {
+        p.push_back ((std::uint8_t) (text->size() + 1)); // the length counts the terminating byte
+        for (char c : *text)
+            p.push_back ((std::uint8_t) c);
+        p.push_back (0);
+    }
     appendFixed (p, i.text3, 8);
     appendFixed (p, i.text4, 6);
     appendFixed (p, i.text5, 6);
