@@ -38,12 +38,12 @@ private:
     DeviceWaits previous;
 };
 
-// Reply waits of 2 ms instead of 10: a silent keyboard times out after about
-// 0.2 s instead of 1 s.
+// Reply waits of 5 ms instead of 10: a silent keyboard times out after about
+// 0.5 s instead of 1 s, still far above a round trip on a loaded machine.
 inline DeviceWaits quickReplyWaits()
 {
     DeviceWaits w;
-    w.replyPollMs = 2;
+    w.replyPollMs = 5;
     return w;
 }
 } // namespace hvtest
