@@ -1,5 +1,8 @@
 #pragma once
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards. Made with mkdtemp, so test
+// processes running side by side never share one.
+#include <cstdlib>
+#include <filesystem>
 #include <juce_core/juce_core.h>
 
 namespace hvtest
@@ -7,12 +10,7 @@ namespace hvtest
 class TempDir
 {
 public:
-    TempDir()
-        : dir (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("hvtest", "", false))
-    {
-        dir.createDirectory();
-    }
+    TempDir() : dir (makeUnique()) {}
     ~TempDir() { dir.deleteRecursively(); }
     TempDir (const TempDir&) = delete;
     TempDir& operator= (const TempDir&) = delete;
@@ -22,6 +20,14 @@ public:
     std::string path() const { return dir.getFullPathName().toStdString(); }
 
 private:
+    static juce::File makeUnique()
+    {
+        auto pattern = (std::filesystem::temp_directory_path() / "hvtest-XXXXXX").string();
+        if (::mkdtemp (pattern.data()) == nullptr)
+            throw std::runtime_error ("cannot create a temporary folder");
+        return juce::File (pattern);
+    }
+
     juce::File dir;
 };
 } // namespace hvtest
