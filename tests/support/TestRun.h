@@ -1,0 +1,41 @@
+#pragma once
+// What both test entry points share: a message manager for the whole run and a
+// private HOME, so tests never touch the developer's own settings.
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+#include <unistd.h>
+
+namespace hvtest
+{
+struct JuceEnvironment : ::testing::Environment
+{
+    void SetUp() override { init = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { init.reset(); }
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
+};
+
+inline int runAllTests (int argc, char** argv)
+{
+    auto home = (std::filesystem::temp_directory_path() / "halvane-test-home-XXXXXX").string();
+    if (::mkdtemp (home.data()) == nullptr)
+        home.clear();
+    else
+    {
+        ::setenv ("HOME", home.c_str(), 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
+    }
+
+    ::testing::InitGoogleTest (&argc, argv);
+    ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
+    const int result = RUN_ALL_TESTS();
+
+    if (! home.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (home, ignored);
+    }
+    return result;
+}
+} // namespace hvtest
