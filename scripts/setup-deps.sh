@@ -9,6 +9,7 @@ packages=(
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
   shared-mime-info desktop-file-utils xdg-utils
   alsa-utils  # its sounds are real-world input of the WAV tests
+  timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test
 )
 
 missing=()
