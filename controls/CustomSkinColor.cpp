@@ -3,22 +3,19 @@
 #include "controls/ControlPictures.h"
 #include "controls/CustomComboBox.h"
 #include "controls/CustomLabel.h"
+#include "platform/InterfaceFont.h"
 
 namespace
 {
 constexpr juce::uint32 accentRed = 0xFFBC3D59;
 
 // The interface family is not installed on Linux, and JUCE does not scan .ttc
-// collections by name: the CJK font is loaded from its file.
+// collections by name: the stand-in font is loaded from its file.
 juce::Typeface::Ptr loadInterfaceTypeface()
 {
-    for (const auto* path : { "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-                              "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc" })
-    {
-        juce::MemoryBlock data;
-        if (juce::File (path).loadFileAsData (data) && data.getSize() > 0)
-            return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
-    }
+    juce::MemoryBlock data;
+    if (interfaceFontFile().loadFileAsData (data) && data.getSize() > 0)
+        return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 // its end, the pop-up menu items and dividers, tooltip placement.
 #include "app/core/AppFolders.h"
 #include "controls/CustomSkinColor.h"
+#include "platform/InterfaceFont.h"
 
 #include "ControlTestSupport.h"
 
@@ -22,7 +23,7 @@ TEST (AppFont, DrawsChineseAndLatinWithTheSkin)
     ScopedSkin skin;
     const auto typeface = skin.get().getTypefaceForFont (createAppFont (20.0f));
     ASSERT_NE (typeface, nullptr);
-    if (! juce::File ("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc").existsAsFile())
+    if (! interfaceFontFile().existsAsFile())
         GTEST_SKIP() << "fonts-wqy-microhei is not installed";
     for (const auto* text : { "\xe4\xb8\xad\xe6\x96\x87", "Aa", "\xec\x95\x88" })
     {
