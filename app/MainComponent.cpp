@@ -72,7 +72,7 @@ MainComponent::MainComponent()
 {
     juce::MessageManager::getInstance()->registerBroadcastListener (this);
 
-    lookAndFeel = std::make_unique<CustomSkinColor>();
+    lookAndFeel = std::make_unique<CustomSkinColor> (ColourSet());
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
     languageManager = LanguageManager::getInstance();
@@ -152,10 +152,13 @@ MainComponent::~MainComponent()
     juce::MessageManager::getInstance()->deregisterBroadcastListener (this);
     deviceController->removeDelegate (this);
 
-    // A language window still open deletes itself only when closed.
+    // A language window or dialog still open deletes itself only when closed.
     for (int i = getNumChildComponents(); --i >= 0;)
-        if (auto* window = dynamic_cast<LanguageChangeWindow*> (getChildComponent (i)))
-            delete window;
+    {
+        auto* child = getChildComponent (i);
+        if (dynamic_cast<LanguageChangeWindow*> (child) != nullptr || dynamic_cast<CustomDialogComponent*> (child) != nullptr)
+            delete child;
+    }
 
     releasePage.reset();
     voicePage.reset();
@@ -185,7 +188,8 @@ void MainComponent::createPageButton (std::unique_ptr<CustomImageButton>& button
     button->addListener (this);
     button->setFont (createAppFont (22.0f));
     button->setJustification (juce::Justification::centredLeft);
-    button->setTextOffset (60, 0);
+    // The caption starts 60 pixels in: the 5-pixel inset plus this offset.
+    button->setTextOffset (55, 0);
     button->setTextColour (captionOff);
     button->setToggledTextColour (captionOn);
     button->setTextKey (captionKey);

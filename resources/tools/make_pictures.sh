@@ -21,7 +21,7 @@ for state in normal down; do
   icon "page_arpeggio$suffix" "$c" -fill "$c" -draw "rectangle 18,48 24,56" -draw "rectangle 28,40 34,56" \
        -draw "rectangle 38,32 44,56" -draw "rectangle 48,24 54,56"
   # Sound: a wave
-  icon "page_voice$suffix" "$c" -draw "path 'M 14,39 Q 22,15 30,39 T 46,39 T 62,39'"
+  icon "page_voice$suffix" "$c" -draw "path 'M 12,39 Q 18,17 24,39 T 36,39 T 48,39'"
   # Release: a package
   icon "page_release$suffix" "$c" -draw "rectangle 19,28 53,54" -draw "line 19,37 53,37" -draw "line 36,28 36,37"
 done
@@ -37,3 +37,30 @@ convert -size 20x20 xc:none -stroke "$grey" -strokewidth 1.5 -fill none -draw "c
 convert -size 18x20 xc:none -stroke "$grey" -strokewidth 1.5 -fill none -draw "circle 9,10 9,2" \
         -stroke none -fill "$grey" -font DejaVu-Sans-Bold -pointsize 12 -gravity center -annotate +0+0 '?' \
         -depth 8 -strip "PNG32:$out/help.png"
+
+# Common controls: close and minimise marks, combo and value boxes, slider parts
+# and the popover backgrounds (sizes as the controls draw them).
+red='#BC3D59'; dark='#151515'; line='#3E3E3E'
+convert -size 20x20 xc:none -stroke "$grey" -strokewidth 2 -draw "line 5,5 15,15" -draw "line 15,5 5,15" \
+        -depth 8 -strip "PNG32:$out/close.png"
+convert -size 20x20 xc:none -stroke "$grey" -strokewidth 2 -draw "line 5,14 15,14" \
+        -depth 8 -strip "PNG32:$out/minimise.png"
+convert -size 250x50 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 249.5,49.5 6,6" \
+        -depth 8 -strip "PNG32:$out/combo_background.png"
+convert -size 48x22 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 47.5,21.5 4,4" \
+        -depth 8 -strip "PNG32:$out/value_box.png"
+convert -size 18x18 xc:none -stroke "$grey" -strokewidth 1 -fill "$white" -draw "circle 9,9 9,1.5" \
+        -stroke none -fill "$red" -draw "circle 9,9 9,5" -depth 8 -strip "PNG32:$out/slider_thumb.png"
+convert -size 11x15 xc:none -stroke none -fill "$grey" -draw "rectangle 3,0 7,8" -draw "polygon 0,8 10,8 5,14" \
+        -depth 8 -strip "PNG32:$out/slider_arrow_down.png"
+convert -size 11x15 xc:none -stroke none -fill "$grey" -draw "polygon 5,0 10,6 0,6" -draw "rectangle 3,6 7,14" \
+        -depth 8 -strip "PNG32:$out/slider_arrow_up.png"
+convert -size 4x186 xc:"$line" -depth 8 -strip "PNG32:$out/vslider_track.png"
+convert -size 18x14 xc:none -stroke "$grey" -strokewidth 1 -fill "$white" -draw "roundrectangle 0.5,0.5 17.5,13.5 3,3" \
+        -stroke "$grey" -draw "line 4,7 13,7" -depth 8 -strip "PNG32:$out/vslider_thumb.png"
+# Popover backgrounds: the wide one leaves room for the value box further right.
+convert -size 380x71 xc:none -stroke "$grey" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,6.5 379.5,70.5 6,6" \
+        -stroke none -fill "$dark" -draw "polygon 182,7 190,0 198,7" -depth 8 -strip "PNG32:$out/popover_background.png"
+convert -size 380x71 xc:none -stroke "$grey" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,6.5 379.5,70.5 6,6" \
+        -stroke none -fill "$dark" -draw "polygon 182,7 190,0 198,7" -stroke "$line" -draw "line 250,10 250,28" \
+        -depth 8 -strip "PNG32:$out/popover_background_wide.png"

@@ -95,6 +95,22 @@ TEST_F (MainComponentTest, PageButtonsSwitchPages)
     }
 }
 
+TEST_F (MainComponentTest, PageCaptionsStartSixtyPixelsInAndFollowTheLanguage)
+{
+    for (int page = 1; page <= 4; ++page)
+    {
+        auto* button = main->getPageButton (page);
+        EXPECT_EQ (button->getCaptionArea().getX(), 60) << page;
+        EXPECT_EQ (button->getCaptionArea().getY(), 1) << page;
+    }
+    const auto saved = LanguageManager::getInstance()->getLanguage();
+    LanguageManager::getInstance()->setLanguage (saved == 2 ? 1 : 2);
+    main->createComponentSnapshot (main->getLocalBounds());
+    EXPECT_EQ (main->getPageButton (1)->getText(), LanguageManager::getInstance()->translate ("Main_Menu_Style"));
+    EXPECT_EQ (main->getDeviceButton()->getText(), LanguageManager::getInstance()->translate ("Device"));
+    LanguageManager::getInstance()->setLanguage (saved);
+}
+
 TEST_F (MainComponentTest, AnyPageWithUnsavedWorkCountsAtQuit)
 {
     EXPECT_FALSE (main->hasUnsavedWork());
