@@ -1,9 +1,39 @@
 #include "device/DeviceVoiceTable.h"
 
+#include "device/VoiceTableFormat.h"
+
+#include <algorithm>
+
 namespace
 {
 DeviceVoiceTable* instance = nullptr;
+
+const std::shared_ptr<const VoiceTableLists>& emptyLists()
+{
+    static const auto empty = std::make_shared<const VoiceTableLists>();
+    return empty;
 }
+
+VoiceInfoPtr firstWithKey (const VoiceCategoryList& categories, const VoiceKey& key)
+{
+    for (const auto& category : categories)
+        for (const auto& voice : category.voices)
+            if (voice != nullptr && voice->key() == key)
+                return voice;
+    return nullptr;
+}
+
+// Every given event whose number the candidate also has carries the same data as
+// the candidate's first event of that number.
+bool compatible (const VoiceSetupEvents& candidate, const VoiceSetupEvents& given)
+{
+    for (const auto& event : given.events)
+        if (const auto* own = candidate.find (event.number))
+            if (own->data != event.data)
+                return false;
+    return true;
+}
+} // namespace
 
 DeviceVoiceTable* DeviceVoiceTable::getInstance()
 {
@@ -20,13 +50,125 @@ void DeviceVoiceTable::deleteInstance()
     instance = nullptr;
 }
 
-bool DeviceVoiceTable::load (const std::vector<juce::uint8>&, const std::vector<juce::uint8>&,
-                             const std::vector<juce::uint8>&, const std::vector<juce::uint8>&,
-                             const std::vector<juce::uint8>&)
+DeviceVoiceTable::DeviceVoiceTable() : lists (emptyLists()) {}
+
+bool DeviceVoiceTable::load (const std::vector<juce::uint8>& voiceInfo, const std::vector<juce::uint8>& englishNames,
+                             const std::vector<juce::uint8>& chineseNames,
+                             const std::vector<juce::uint8>& expansionInfo,
+                             const std::vector<juce::uint8>& expansionNames)
 {
-    return false;
+    auto fresh = std::make_shared<VoiceTableLists>();
+    if (! readVoiceTable (voiceInfo, englishNames, chineseNames, fresh->presetCategories, fresh->gm2Categories,
+                          fresh->megaCategories))
+        return false;
+    if (! readExpansionVoiceTable (expansionInfo, expansionNames, fresh->expansionCategories))
+        return false;
+    swapLists (std::move (fresh));
+    return true;
 }
 
-void DeviceVoiceTable::setDeviceName (const juce::String& name) { deviceName = name; }
-juce::String DeviceVoiceTable::getDeviceName() const { return deviceName; }
-void DeviceVoiceTable::clear() { deviceName = {}; }
+void DeviceVoiceTable::swapLists (std::shared_ptr<const VoiceTableLists> newLists)
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        lists.swap (newLists);
+    }
+    // The old lists go here, outside the lock, unless a reader still holds them.
+}
+
+void DeviceVoiceTable::setDeviceName (const juce::String& name)
+{
+    const auto value = name.isEmpty() ? juce::String ("Uninitialized-Device") : name;
+    const std::lock_guard<std::mutex> lock (mutex);
+    deviceName = value;
+}
+
+juce::String DeviceVoiceTable::getDeviceName() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return deviceName;
+}
+
+std::shared_ptr<const VoiceTableLists> DeviceVoiceTable::getLists() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return lists;
+}
+
+void DeviceVoiceTable::clear()
+{
+    swapLists (emptyLists());
+    const std::lock_guard<std::mutex> lock (mutex);
+    deviceName = {};
+}
+
+VoiceInfoPtr DeviceVoiceTable::findVoices (const VoiceKey& key) const { return findVoices (*getLists(), key); }
+
+VoiceInfoPtr DeviceVoiceTable::findPresetVoices (const VoiceKey& key) const
+{
+    return nearestPresetVoice (*getLists(), key);
+}
+
+VoiceInfoPtr DeviceVoiceTable::findVoice (const VoiceKey& key, const VoiceSetupEvents& events, SetupSide side) const
+{
+    return findVoice (*getLists(), key, events, side);
+}
+
+VoiceInfoPtr DeviceVoiceTable::findVoices (const VoiceTableLists& lists, const VoiceKey& key)
+{
+    for (const auto* bank : { &lists.presetCategories, &lists.megaCategories, &lists.gm2Categories,
+                              &lists.expansionCategories })
+        if (auto voice = firstWithKey (*bank, key))
+            return voice;
+    return nearestPresetVoice (lists, key);
+}
+
+VoiceInfoPtr DeviceVoiceTable::nearestPresetVoice (const VoiceTableLists& lists, const VoiceKey& key)
+{
+    std::vector<VoiceInfoPtr> sorted;
+    for (const auto& category : lists.presetCategories)
+        for (const auto& voice : category.voices)
+            if (voice != nullptr)
+                sorted.push_back (voice);
+    std::stable_sort (sorted.begin(), sorted.end(),
+                      [] (const VoiceInfoPtr& a, const VoiceInfoPtr& b) { return a->key() < b->key(); });
+
+    VoiceInfoPtr latestSeen, bestLower;
+    for (const auto& voice : sorted)
+    {
+        if (voice->program > key.program)
+            break;
+        if (voice->program != key.program)
+            continue;
+        latestSeen = voice;
+        const auto bank = voice->key().bankNumber();
+        if (key.bankNumber() < bank)
+            break;
+        if (key.bankNumber() == bank)
+            return voice;
+        bestLower = voice;
+    }
+    return bestLower != nullptr ? bestLower : latestSeen;
+}
+
+VoiceInfoPtr DeviceVoiceTable::findVoice (const VoiceTableLists& lists, const VoiceKey& key,
+                                          const VoiceSetupEvents& events, SetupSide side)
+{
+    if (auto voice = firstWithKey (lists.expansionCategories, key))
+        return voice;
+
+    auto preset = nearestPresetVoice (lists, key);
+    if (preset == nullptr)
+        return nullptr;
+
+    std::vector<VoiceInfoPtr> candidates { preset };
+    for (const auto& category : lists.presetCategories)
+        for (const auto& voice : category.alternateVoices)
+            if (voice != nullptr && voice->key() == preset->key())
+                candidates.push_back (voice);
+
+    for (const auto& candidate : candidates)
+        if (compatible (side == SetupSide::right ? candidate->rightSetup : candidate->leftSetup, events))
+            return candidate;
+    return preset;
+}
