@@ -5,8 +5,6 @@ namespace
 VoiceParameterDefinitions* instance = nullptr;
 }
 
-bool loadEffectParameterTable (EffectParameterTable&, const std::vector<std::string>&) { return true; }
-
 VoiceParameterDefinitions* VoiceParameterDefinitions::getInstance()
 {
     if (instance == nullptr)

@@ -1,15 +1,7 @@
 #pragma once
 // Value lists and effect definitions behind the voice editor.
 // (Least body until the definitions land.)
-#include <string>
-#include <vector>
-
-struct EffectParameterTable
-{
-};
-
-// Fills the table from the lines of the effect-definition text.
-bool loadEffectParameterTable (EffectParameterTable& table, const std::vector<std::string>& lines);
+#include "voice/model/EffectParameterTable.h"
 
 class VoiceParameterDefinitions
 {
