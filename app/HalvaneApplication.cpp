@@ -57,7 +57,7 @@ void HalvaneApplication::initialise (const juce::String& commandLine)
     {
         const auto text = embedded ("effects_txt");
         const auto lines = splitTextLines (reinterpret_cast<const char*> (text.data()), text.size());
-        loadEffectParameterTable (VoiceParameterDefinitions::getInstance()->effectTable, lines);
+        loadEffectParameterTable (getVoiceParameterDefinitions()->effectTable, lines);
     }
 
     // 4. The built-in voice list; a table that does not parse leaves the list as it was.
@@ -144,7 +144,7 @@ HalvaneApplication::~HalvaneApplication()
     DeviceController::deleteInstance();
     shutdownVoiceServices();
     MIDIController::deleteInstance();
-    VoiceParameterDefinitions::deleteInstance();
+    deleteVoiceParameterDefinitions();
     DeviceVoiceTable::deleteInstance();
     if (ReleaseManager::exists())
     {
