@@ -206,9 +206,10 @@ void MIDIController::openDevice (bool isInput, const juce::String& name)
 
         if (entry->outPort != nullptr)
             return;
+        // Raised before the port joins the list: no pass of the running worker
+        // may deliver messages queued before the output opened.
+        closing = true;
         entry->outPort = ports->openOutput (name);
-        if (entry->outPort == nullptr)
-            return;
     }
     restartSendWorker();
 }
