@@ -64,3 +64,16 @@ convert -size 380x71 xc:none -stroke "$grey" -strokewidth 1 -fill "$dark" -draw 
 convert -size 380x71 xc:none -stroke "$grey" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,6.5 379.5,70.5 6,6" \
         -stroke none -fill "$dark" -draw "polygon 182,7 190,0 198,7" -stroke "$line" -draw "line 250,10 250,28" \
         -depth 8 -strip "PNG32:$out/popover_background_wide.png"
+
+# Device dialog: the Connect face (caption drawn on top), refresh and export
+# marks, and the lamp beside a connected list.
+convert -size 180x40 xc:none -stroke "$green" -strokewidth 1 -fill '#1E3A2C' -draw "roundrectangle 0.5,0.5 179.5,39.5 6,6" \
+        -depth 8 -strip "PNG32:$out/device_connect.png"
+convert -size 80x40 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 79.5,39.5 6,6" \
+        -stroke "$grey" -strokewidth 2.5 -fill none -draw "arc 30,10 50,30 -60,240" \
+        -stroke none -fill "$grey" -draw "polygon 45,8 53,13 45,18" -depth 8 -strip "PNG32:$out/device_refresh.png"
+convert -size 60x50 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 59.5,49.5 6,6" \
+        -stroke "$grey" -strokewidth 2.5 -fill none -draw "line 22,22 22,36" -draw "line 22,36 38,36" -draw "line 38,36 38,22" -draw "line 30,31 30,14" \
+        -stroke none -fill "$grey" -draw "polygon 24,17 30,10 36,17" -depth 8 -strip "PNG32:$out/device_export.png"
+convert -size 20x20 xc:none -stroke none -fill "$green" -draw "circle 10,10 10,3" \
+        -fill '#8FE0B4' -draw "circle 8,8 8,6" -depth 8 -strip "PNG32:$out/device_lamp.png"
