@@ -66,6 +66,8 @@ public:
     void addDelegate (MIDIControllerDelegate* listener);
     void removeDelegate (MIDIControllerDelegate* listener);
     void refreshDeviceList (bool isInput);
+    // The next timer tick rescans both lists.
+    void requestRescan() { tickCounter = rescanPeriod; }
 
     // Message thread or the device dialog's connection worker.
     void openDevice (bool isInput, const juce::String& name);
