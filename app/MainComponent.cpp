@@ -436,18 +436,20 @@ void MainComponent::voiceTablesDownloaded (std::vector<std::vector<juce::uint8>>
     auto* window = new VoiceTableChangingWindow();
     for (auto& table : tables)
         window->appendTable (std::move (table));
-    window->setCallback ([this] (VoiceTableChangingWindow& w) { applyDownloadedVoiceTables (w); });
+    // Made here, on the message thread: the work only carries it back there.
+    juce::Component::SafePointer<MainComponent> self (this);
+    window->setWork ([this, window, self] { applyDownloadedVoiceTables (*window, self); });
     window->setComponentToEnable (componentToEnable);
     window->launchThread();
 }
 
-void MainComponent::applyDownloadedVoiceTables (VoiceTableChangingWindow& window)
+void MainComponent::applyDownloadedVoiceTables (const VoiceTableChangingWindow& window,
+                                                juce::Component::SafePointer<MainComponent> self)
 {
     auto tables = window.getTables();
     tables.resize (5);
     if (DeviceVoiceTable::getInstance()->load (tables[0], tables[1], tables[2], tables[3], tables[4]))
     {
-        juce::Component::SafePointer<MainComponent> self (this);
         juce::MessageManager::callAsync ([self] {
             if (self != nullptr)
                 self->refreshAfterVoiceTables();
@@ -461,7 +463,7 @@ void MainComponent::applyDownloadedVoiceTables (VoiceTableChangingWindow& window
 
 void MainComponent::updateDeviceNameFromLink()
 {
-    if (const auto info = DeviceController::getInstance()->getDeviceInfo())
+    if (const auto info = deviceController->getDeviceInfo())
         DeviceVoiceTable::getInstance()->setDeviceName (info->deviceName);
 }
 
@@ -575,7 +577,7 @@ void MainComponent::languageChanged()
 
 void MainComponent::showDeviceDialog()
 {
-    auto* window = new DeviceSelectWindow (*this);
+    auto* window = new DeviceSelectWindow (this);
     window->buildControls();
     window->fillMidiInputs();
     window->fillMidiOutputs();

@@ -75,7 +75,10 @@ private:
     void showDeviceDialog();
     void showLanguageWindow();
     void openHelp();
-    void applyDownloadedVoiceTables (VoiceTableChangingWindow& window);
+    // Runs on the changing window's thread: loads the tables, then has the
+    // message thread refresh the pages through self.
+    void applyDownloadedVoiceTables (const VoiceTableChangingWindow& window,
+                                     juce::Component::SafePointer<MainComponent> self);
     void refreshAfterVoiceTables();
     void updateDeviceNameFromLink();
     void runExport (int slot);
