@@ -357,6 +357,15 @@ void MIDIController::runSendLoop (SendJob& job)
             }
             {
                 const juce::ScopedLock sl (portLock);
+                // An output may have joined while this pass waited for the lock:
+                // openDevice raises the flag under the lock before adding one, and
+                // messages queued before it opened must not reach it.
+                if (closing)
+                {
+                    holding = false;
+                    sendQueueMutex.unlock();
+                    return;
+                }
                 for (const auto& m : sendQueue)
                 {
                     for (auto* e : outputs)
