@@ -3,6 +3,7 @@
 #include "device/VoiceTableBuilders.h"
 
 #include <gmock/gmock.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vtb;
@@ -549,10 +550,12 @@ TEST (NameBlockWriter, OffsetsFollowTheWorkedExample)
     EXPECT_EQ ((*bytes)[13376], 'g');
 }
 
+// The block is built when the test runs: large cases built at registration
+// would slow the start of every test process.
 struct RefusedBlockCase
 {
     const char* what;
-    NameBlock block;
+    std::function<NameBlock()> block;
 };
 void PrintTo (const RefusedBlockCase& c, std::ostream* os) { *os << c.what; }
 
@@ -562,7 +565,7 @@ class NameBlockWriterRefuses : public ::testing::TestWithParam<RefusedBlockCase>
 
 TEST_P (NameBlockWriterRefuses, InsteadOfTruncating)
 {
-    EXPECT_FALSE (writeExpansionVoiceTable (GetParam().block).has_value());
+    EXPECT_FALSE (writeExpansionVoiceTable (GetParam().block()).has_value());
 }
 
 namespace
@@ -578,13 +581,15 @@ NameBlock withLists (size_t n) { return { "PresetShort", { "a" }, {}, {}, std::v
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, NameBlockWriterRefuses,
-    ::testing::Values (RefusedBlockCase { "name of 13 bytes", { "PresetShortXY", {}, {}, {}, {} } },
-                       RefusedBlockCase { "256 groups", withGroups (256) },
-                       RefusedBlockCase { "65536 names", withNames (65536) },
-                       RefusedBlockCase { "256 lists", withLists (256) },
-                       RefusedBlockCase { "fewer ranges than groups", { "PresetShort", {}, { "a", "b" }, { { 1, 0 } }, {} } },
-                       RefusedBlockCase { "a list too short", { "PresetShort", { "a", "b" }, {}, {}, { { 1 } } } },
-                       RefusedBlockCase { "a list too long", { "PresetShort", { "a" }, {}, {}, { { 1, 2 } } } }));
+    ::testing::Values (
+        RefusedBlockCase { "name of 13 bytes", [] { return NameBlock { "PresetShortXY", {}, {}, {}, {} }; } },
+        RefusedBlockCase { "256 groups", [] { return withGroups (256); } },
+        RefusedBlockCase { "65536 names", [] { return withNames (65536); } },
+        RefusedBlockCase { "256 lists", [] { return withLists (256); } },
+        RefusedBlockCase { "fewer ranges than groups",
+                           [] { return NameBlock { "PresetShort", {}, { "a", "b" }, { { 1, 0 } }, {} }; } },
+        RefusedBlockCase { "a list too short", [] { return NameBlock { "PresetShort", { "a", "b" }, {}, {}, { { 1 } } }; } },
+        RefusedBlockCase { "a list too long", [] { return NameBlock { "PresetShort", { "a" }, {}, {}, { { 1, 2 } } }; } }));
 
 TEST (NameBlockWriter, AcceptsTheLargestCountsThatFit)
 {
