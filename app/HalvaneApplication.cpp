@@ -172,15 +172,7 @@ HalvaneApplication::MainWindow::MainWindow (const juce::String& name, const juce
     if (commandLine.isEmpty())
     {
         const auto editor = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-        const auto iconProgram = editor.replace ("Halvane.exe", "HV_icon.exe");
-        const std::pair<const char*, int> types[] = {
-            { ContentFileExtensions::Sty, 5 }, { ContentFileExtensions::Kit, 2 },     { ContentFileExtensions::Kpt, 3 },
-            { ContentFileExtensions::Voi, 4 }, { ContentFileExtensions::Vpi, 6 },     { ContentFileExtensions::HVTarget, 1 },
-            { ContentFileExtensions::Arp, 0 }
-        };
-        for (const auto& [extension, icon] : types)
-            registerFileType (extension, editor, iconProgram, icon, true);
-        notifyFileTypesChanged();
+        registerDocumentTypes (*openUserRegistry(), editor);
     }
 
     juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().setAsCurrentWorkingDirectory();

@@ -77,3 +77,24 @@ convert -size 60x50 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "
         -stroke none -fill "$grey" -draw "polygon 24,17 30,10 36,17" -depth 8 -strip "PNG32:$out/device_export.png"
 convert -size 20x20 xc:none -stroke none -fill "$green" -draw "circle 10,10 10,3" \
         -fill '#8FE0B4' -draw "circle 8,8 8,6" -depth 8 -strip "PNG32:$out/device_lamp.png"
+# Keyboard keys, opaque RGB, each in its state colour with a darker edge so
+# neighbouring keys stay apart. key name size colour edge
+key() {
+  convert -size "$2" xc:"$3" -fill none -stroke "$4" -strokewidth 1 \
+          -draw "rectangle 0,0 $(( ${2%x*} - 1 )),$(( ${2#*x} - 1 ))" -depth 8 -strip "PNG24:$out/$1.png"
+}
+# The piano keyboard of the arpeggio and style editors.
+key key_white          18x131 '#FFFFFF' '#9A9A9A'
+key key_white_on       18x131 '#BC3D59' '#7A2639'
+key key_black          16x82  '#000000' '#3A3A3A'
+key key_black_on       16x82  '#BC3D59' '#7A2639'
+# The voice editor's keyboard.
+key vkey_white         14x51  '#FFFFFF' '#9A9A9A'
+key vkey_white_current 14x51  '#740C21' '#4A0714'
+key vkey_white_special 14x51  '#439C60' '#2B663E'
+key vkey_white_silent  14x51  '#B0B0B0' '#7C7C7C'
+key vkey_white_pressed 14x51  '#BC3D59' '#7A2639'
+key vkey_black         10x33  '#202020' '#484848'
+key vkey_black_current 10x33  '#740C21' '#4A0714'
+key vkey_black_silent  10x33  '#636363' '#3E3E3E'
+key vkey_black_pressed 10x33  '#BC3D59' '#7A2639'

@@ -89,6 +89,13 @@ TEST (SecondInstance, HandsItsFileToTheRunningCopyAndEnds)
     ASSERT_GT (first, 0);
     ASSERT_TRUE (waitFor ([&] { return channel.exists(); }, 20000)) << firstLog.loadFileAsString();
 
+    // The plain start registered the document types for the desktop.
+    const auto entry = home.getChildFile (".local/share/applications/halvane.desktop");
+    EXPECT_TRUE (entry.loadFileAsString().contains ("Exec=\"" + juce::File (HV_APP_PATH).getFullPathName() + "\" %f"))
+        << entry.loadFileAsString();
+    EXPECT_TRUE (home.getChildFile (".local/share/mime/packages/halvane.xml").existsAsFile());
+    EXPECT_TRUE (home.getChildFile (".config/Halvane/registry.xml").existsAsFile());
+
     // Started from another folder with a relative path, as a file manager might.
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     dir.file().setAsCurrentWorkingDirectory();

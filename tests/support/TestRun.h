@@ -35,6 +35,7 @@ inline int runAllTests (int argc, char** argv, std::function<void()> releaseServ
     {
         ::setenv ("HOME", home.c_str(), 1);
         ::unsetenv ("XDG_CONFIG_HOME");
+        ::unsetenv ("XDG_DATA_HOME"); // registration writes into the data folder
     }
 
     ::testing::InitGoogleTest (&argc, argv);
