@@ -201,24 +201,28 @@ FileLayout assemble (const char* magic, uint8_t kindFlag, const VoiceCommonBlock
                      const std::vector<uint8_t>& body, SamplePlan section, bool variant)
 {
     FileLayout layout;
-    auto& head = layout.head;
     layout.sectionOffset = bodyAt + body.size();
-    head.reserve (layout.sectionOffset + 4 + sampleEntrySize * section.entries.size());
-    head.resize (headerSize, 0);
-    std::memcpy (head.data(), magic, 4);
-    std::memcpy (head.data() + 4, version, 4);
-    head[kindFlagAt] = kindFlag;
-    appendU32 (head, static_cast<uint32_t> (layout.sectionOffset));
-    head.insert (head.end(), block.bytes.begin(), block.bytes.end());
-    head.insert (head.end(), body.begin(), body.end());
+    auto& head = layout.head;
+    head.assign (layout.sectionOffset + 4 + sampleEntrySize * section.entries.size(), 0);
+    uint8_t* out = head.data();
+    std::memcpy (out, magic, 4);
+    std::memcpy (out + 4, version, 4);
+    out[kindFlagAt] = kindFlag;
+    writeU32LE (out + sectionOffsetAt, static_cast<uint32_t> (layout.sectionOffset));
+    std::memcpy (out + commonAt, block.bytes.data(), VoiceCommonBlock::byteSize);
+    if (!body.empty())
+        std::memcpy (out + bodyAt, body.data(), body.size());
 
-    appendU32 (head, static_cast<uint32_t> (section.entries.size()));
-    for (const auto& entry : section.entries)
+    uint8_t* entry = out + layout.sectionOffset;
+    writeU32LE (entry, static_cast<uint32_t> (section.entries.size()));
+    entry += 4;
+    for (const auto& e : section.entries)
     {
-        appendU32 (head, entry.offset);
-        appendU32 (head, entry.byteLength);
-        appendU32 (head, entry.sampleRate);
-        appendU32 (head, entry.kind);
+        writeU32LE (entry, e.offset);
+        writeU32LE (entry + 4, e.byteLength);
+        writeU32LE (entry + 8, e.sampleRate);
+        writeU32LE (entry + 12, e.kind);
+        entry += sampleEntrySize;
     }
     layout.scrambled = variant;
     layout.pieces = std::move (section.pieces);
@@ -283,9 +287,10 @@ FileLayout layoutKit (const std::array<std::shared_ptr<DrumNoteDataUse>, VoiceMa
 }
 
 // Hands the file's bytes to emit (pointer, count) in order, scrambling the
-// sample section of the variant kinds on the way.
+// sample section of the variant kinds on the way. Stops when emit returns
+// false; returns whether every byte was handed over.
 template <typename Emit>
-void emitFile (const FileLayout& layout, const VoiceBuffer& buffer, Emit&& emit)
+bool emitFile (const FileLayout& layout, const VoiceBuffer& buffer, Emit&& emit)
 {
     const auto& head = layout.head;
     const size_t plainEnd = layout.scrambled ? std::min (layout.sectionOffset, head.size()) : head.size();
@@ -293,7 +298,8 @@ void emitFile (const FileLayout& layout, const VoiceBuffer& buffer, Emit&& emit)
     if (layout.scrambled)
         scrambler.emplace (head.data(), layout.sectionOffset);
 
-    emit (head.data(), plainEnd);
+    if (!emit (head.data(), plainEnd))
+        return false;
 
     std::vector<uint8_t> piece (poolPieceSize);
     uint64_t position = plainEnd;
@@ -301,15 +307,16 @@ void emitFile (const FileLayout& layout, const VoiceBuffer& buffer, Emit&& emit)
     {
         if (scrambler)
             scrambler->scramble (piece.data(), n, static_cast<size_t> (position));
-        emit (piece.data(), n);
         position += n;
+        return emit (piece.data(), n);
     };
 
     for (size_t at = plainEnd; at < head.size();)
     {
         const size_t n = std::min (poolPieceSize, head.size() - at);
         std::memcpy (piece.data(), head.data() + at, n);
-        pass (n);
+        if (!pass (n))
+            return false;
         at += n;
     }
 
@@ -328,25 +335,54 @@ void emitFile (const FileLayout& layout, const VoiceBuffer& buffer, Emit&& emit)
                 std::fill (piece.begin() + static_cast<std::ptrdiff_t> (copied),
                            piece.begin() + static_cast<std::ptrdiff_t> (n), uint8_t (0));
             }
-            pass (n);
+            if (!pass (n))
+                return false;
             done += n;
         }
     }
+    return true;
 }
 
 std::vector<uint8_t> bytesOf (const FileLayout& layout, const VoiceBuffer& buffer)
 {
     std::vector<uint8_t> bytes;
     bytes.reserve (static_cast<size_t> (layout.totalSize()));
-    emitFile (layout, buffer, [&bytes] (const uint8_t* p, size_t n) { bytes.insert (bytes.end(), p, p + n); });
+    emitFile (layout, buffer,
+              [&bytes] (const uint8_t* p, size_t n)
+              {
+                  bytes.insert (bytes.end(), p, p + n);
+                  return true;
+              });
     return bytes;
 }
 
 std::string digestOf (const FileLayout& layout, const VoiceBuffer& buffer)
 {
     Md5 md5;
-    emitFile (layout, buffer, [&md5] (const uint8_t* p, size_t n) { md5.update (p, n); });
+    emitFile (layout, buffer,
+              [&md5] (const uint8_t* p, size_t n)
+              {
+                  md5.update (p, n);
+                  return true;
+              });
     return md5.hexDigest();
+}
+
+// Streams the file through a temporary file beside the target; md5, when
+// given, receives every byte written.
+bool saveLayout (const FileLayout& layout, const VoiceBuffer& buffer, const juce::String& path, Md5* md5)
+{
+    return writeFileStreamed (path,
+                              [&] (const FileChunkWriter& write)
+                              {
+                                  return emitFile (layout, buffer,
+                                                   [&] (const uint8_t* p, size_t n)
+                                                   {
+                                                       if (md5 != nullptr)
+                                                           md5->update (p, n);
+                                                       return write (p, n);
+                                                   });
+                              });
 }
 
 FileLayout layoutDocument (const VoiceManager& voice)
@@ -396,19 +432,10 @@ bool VoiceManager::isModified() const { return digestOf (layoutDocument (*this),
 
 bool VoiceManager::saveToFile (const juce::String& path)
 {
-    const FileLayout layout = layoutDocument (*this);
-    std::vector<uint8_t> bytes;
-    bytes.reserve (static_cast<size_t> (layout.totalSize()));
     Md5 md5;
-    emitFile (layout, *buffer,
-              [&] (const uint8_t* p, size_t n)
-              {
-                  bytes.insert (bytes.end(), p, p + n);
-                  md5.update (p, n);
-              });
-    if (!writeFileVector (path, bytes))
+    if (!saveLayout (layoutDocument (*this), *buffer, path, &md5))
         return false;
-    takeSavedState (std::move (bytes), md5.hexDigest());
+    savedDigest = md5.hexDigest();
     return true;
 }
 
@@ -416,8 +443,8 @@ bool VoiceManager::saveDrumNoteAsVoice (int key, const juce::String& path) const
 {
     if (key < 0 || key >= keyCount)
         return false;
-    return writeFileVector (path, writeVoice (*drumNotes[static_cast<size_t> (key)]->splits, common,
-                                              isVariant != 0));
+    const auto layout = layoutVoice (*drumNotes[static_cast<size_t> (key)]->splits, common, isVariant != 0, *buffer);
+    return saveLayout (layout, *buffer, path, nullptr);
 }
 
 // --- Reading ------------------------------------------------------------------------------

@@ -168,15 +168,13 @@ void VoiceManager::newVoice (bool drumKit, bool variant, bool clearSamples)
 void VoiceManager::resetVoice (bool drumKit, bool variant, bool clearSamples)
 {
     newVoice (drumKit, variant, clearSamples);
-    auto bytes = serialize();
-    auto digest = Md5::hexOf (bytes);
-    takeSavedState (std::move (bytes), std::move (digest));
+    const auto bytes = serialize();
+    setSavedState (bytes.data(), bytes.size());
 }
 
-void VoiceManager::takeSavedState (std::vector<uint8_t> bytes, std::string digest)
+void VoiceManager::setSavedState (const uint8_t* bytes, size_t size)
 {
-    savedImage = std::move (bytes);
-    savedDigest = std::move (digest);
+    savedDigest = Md5::hexOf (bytes, bytes != nullptr ? size : 0);
 }
 
 juce::String VoiceManager::fileExtension() const

@@ -72,8 +72,9 @@ public:
     VoiceCommonBlock common;
     std::shared_ptr<R8iInfoUse> voiceSplits;
     std::array<std::shared_ptr<DrumNoteDataUse>, keyCount> drumNotes;
-    std::vector<uint8_t> savedImage; // the file bytes last opened or saved
-    std::string savedDigest;         // MD5 text of savedImage
+    // MD5 text of the file bytes last opened, saved or reset to. (Only this
+    // digest is kept, not a second copy of the bytes.)
+    std::string savedDigest;
 
     // --- Document state -----------------------------------------------------
     // An empty document of that kind (the parameter image emptied).
@@ -82,6 +83,9 @@ public:
     void resetVoice (bool isDrumKit, bool isVariant, bool clearSamples);
     // The MD5 of the serialised form differs from the saved one.
     bool isModified() const;
+    // These file bytes (just opened) become the saved state; no bytes (a
+    // failed open) make the document count as modified.
+    void setSavedState (const uint8_t* bytes, size_t size);
     // ".kpt", ".kit", ".vpi" or ".voi".
     juce::String fileExtension() const;
 
@@ -107,7 +111,8 @@ public:
     std::vector<uint8_t> writeKpt (const VoiceCommonBlock& block) const;
     // Writes the document through a temporary file beside the target that is
     // renamed over it: a failed save leaves an existing file as it was. On
-    // success the written bytes become the saved state.
+    // success the written bytes become the saved state. The bytes go to the
+    // file piece by piece; the document is never held twice in memory.
     bool saveToFile (const juce::String& path);
     // One kit key's splits as a ".vpi" (variant) or ".voi" with the kit's common block.
     bool saveDrumNoteAsVoice (int key, const juce::String& path) const;
@@ -135,7 +140,6 @@ protected:
     bool readKit (const uint8_t* bytes, size_t size, bool variant, bool reuseSamples);
     std::vector<uint8_t> writeVoice (const R8iInfoUse& splits, const VoiceCommonBlock& block, bool variant) const;
     std::vector<uint8_t> writeKitFile (const VoiceCommonBlock& block, bool variant) const;
-    void takeSavedState (std::vector<uint8_t> bytes, std::string digest);
 };
 
 // The one voice of the Voice page, with its audition state and listeners.

@@ -184,8 +184,7 @@ TEST_F (VoiceFiles, EmptyVoiceIs250Bytes)
 
     ASSERT_EQ (expected.size(), 250u);
     EXPECT_EQ (file, expected);
-    EXPECT_EQ (voice.savedImage, expected);
-    EXPECT_EQ (voice.savedDigest, Md5::hexOf (expected));
+    EXPECT_EQ (voice.savedDigest, Md5::hexOf (expected)) << "the new document is the saved state";
 }
 
 TEST_F (VoiceFiles, OneMonoSplitWritesOneSampleEntry)
@@ -359,7 +358,7 @@ TEST_P (EveryKind, SavesAndReadsBackAnEqualDocument)
     ASSERT_TRUE (source->saveToFile (path));
     const Bytes file = readFileBytes (path);
     ASSERT_FALSE (file.empty());
-    EXPECT_EQ (file, source->savedImage);
+    EXPECT_EQ (source->savedDigest, Md5::hexOf (file));
     EXPECT_EQ (std::memcmp (file.data(), isKit (kind) ? (isVariant (kind) ? "DPT " : "DST ")
                                                       : (isVariant (kind) ? "VPI " : "VOI "),
                             4),
@@ -371,9 +370,10 @@ TEST_P (EveryKind, SavesAndReadsBackAnEqualDocument)
     EXPECT_EQ (copy->serialize(), file) << "read back, the document writes the same bytes";
 
     // Opened: the read bytes are the saved state, so nothing counts as changed.
-    copy->savedImage = file;
-    copy->savedDigest = Md5::hexOf (file);
+    copy->setSavedState (file.data(), file.size());
     EXPECT_FALSE (copy->isModified());
+    copy->setSavedState (nullptr, 0);
+    EXPECT_TRUE (copy->isModified()) << "no saved bytes: a failed open";
 }
 
 TEST_P (EveryKind, ModifiedIsClearedBySaveAndSetByAnEdit)
@@ -487,13 +487,15 @@ TEST_P (InconsistentFile, FailsAndLeavesTheModel)
 }
 
 // Wrong magic of the file or of its first image; a sample index beyond the
-// section; a section offset beyond the file; a last sample that ends beyond
-// the file.
+// section; a section offset beyond the file, far beyond it or 0 (no key for
+// the scrambling); a last sample that ends beyond the file.
 const Corruption corruptions[] = {
     {"FileMagic", [] (Bytes& f, size_t) { f[0] = 'X'; }},
     {"ImageMagic", [] (Bytes& f, size_t) { f[firstImageAt (f, Kind::voi)] = 0; }},
     {"SampleIndexBeyondSection", nullptr},
     {"SectionOffsetBeyondFile", [] (Bytes& f, size_t) { writeU32LE (f.data() + 32, uint32_t (f.size() - 3)); }},
+    {"SectionOffsetFarBeyondFile", [] (Bytes& f, size_t) { writeU32LE (f.data() + 32, 0xFFFFFFF0u); }},
+    {"SectionOffsetZero", [] (Bytes& f, size_t) { writeU32LE (f.data() + 32, 0); }},
     {"LastSampleBeyondFile",
      [] (Bytes& f, size_t offset)
      {

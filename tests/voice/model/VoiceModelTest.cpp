@@ -265,6 +265,44 @@ TEST_F (VoiceModel, ImageRecordsCarryTheSampleAndTheRecomputedFlags)
     EXPECT_TRUE (records[2].head.lastRecord());
 }
 
+TEST_F (VoiceModel, ExportTakesTheSavedRecordsWithTheGivenSamples)
+{
+    R8iInfoUse splits;
+    addSplit (splits, makeSplit (0, 0, 60, {1}));
+    addSplit (splits, makeSplit (0, 60, 127, {0}, 1));
+    auto excluded = makeSplit (1, 0, 127, {-1});
+    excluded->excluded = 1;
+    addSplit (splits, excluded);
+
+    auto sixteen = std::make_shared<QRN_Sample>();
+    sixteen->dataOffset = 4096;
+    sixteen->bitsPerSample = 16;
+    auto eight = std::make_shared<QRN_Sample>();
+    eight->dataOffset = 64;
+    eight->bitsPerSample = 8;
+
+    QRN_Parameter_R8 block;
+    block.appendRecord (InstrumentSplitRecord{});
+    exportSplitsToParameterBlock (splits, block, {sixteen, eight});
+    ASSERT_EQ (block.records.size(), 4u) << "appended; the excluded split is included";
+    EXPECT_EQ (block.records[1].getSample(), sixteen) << "the bank split first";
+    EXPECT_EQ (block.records[2].getSample(), eight);
+    EXPECT_EQ (block.records[3].getSample(), nullptr);
+    EXPECT_TRUE (block.records[3].head.lastRecord());
+
+    // 16-bit frames are two bytes; the sample's offset is added when packing.
+    const auto& p = block.records[1].parameters;
+    EXPECT_EQ (p.waveAddress.loopOffset.get(), 8u);
+    EXPECT_EQ (p.sampleFormat(), 0);
+    EXPECT_EQ (block.records[2].parameters.sampleFormat(), 1);
+    EXPECT_EQ (block.records[2].parameters.waveAddress.endOffset.get(), 10u);
+    const auto image = block.writeImage (0);
+    const auto read = QRN_Parameter_R8::readImage (image.data(), image.size(), 0);
+    ASSERT_NE (read, nullptr);
+    ASSERT_EQ (read->records.size(), 4u);
+    EXPECT_EQ (read->records[1].parameters.waveAddress.loopOffset.get(), 4096u + 8u);
+}
+
 TEST_F (VoiceModel, CommitNotifiesWhileTheEngineHasNotTakenTheImage)
 {
     auto buffer = std::make_shared<VoiceBuffer> (32);
