@@ -120,7 +120,9 @@ struct SamplePlan
     uint64_t dataSize = 0;
 };
 
-// Plans the section and renumbers the records' sample indices to positions in it.
+// Plans the section and renumbers the records' sample indices to positions in
+// it; an index that names no stored sample is written as -1 (no sample), so
+// the file stays readable.
 SamplePlan planSampleSection (const std::vector<std::vector<VoiceSplitRecord>*>& recordLists,
                               const VoiceBuffer& buffer)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The open voice or drum kit: its common settings, its splits in 40 layers
 // (one set for a voice, one per key for a kit), the samples they play (in a
-// VoiceBuffer) and the bytes last opened or saved, against which unsaved
-// changes are found.
+// VoiceBuffer) and the digest of the file bytes last opened or saved,
+// against which unsaved changes are found.
 //
 // CurrentVoice is the one voice edited on the Voice page, with its audition
 // state and its two listener lists; the conversion, the release export and
