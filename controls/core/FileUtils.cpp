@@ -187,9 +187,9 @@ int createTemporarySibling (const juce::File& target, juce::File& temporary)
 }
 } // namespace
 
-bool writeFileBytes (const juce::String& path, const void* data, size_t length)
+bool writeFileStreamed (const juce::String& path, const std::function<bool (const FileChunkWriter& write)>& produce)
 {
-    if (path.isEmpty() || (data == nullptr && length > 0))
+    if (path.isEmpty() || produce == nullptr)
         return false;
 
     const auto target = fileForPath (path);
@@ -206,7 +206,14 @@ bool writeFileBytes (const juce::String& path, const void* data, size_t length)
     if (fd < 0)
         return false;
 
-    bool ok = writeAll (fd, static_cast<const char*> (data), length);
+    bool written = true;
+    const FileChunkWriter write = [fd, &written] (const void* data, size_t length)
+    {
+        if (written && length > 0)
+            written = data != nullptr && writeAll (fd, static_cast<const char*> (data), length);
+        return written;
+    };
+    bool ok = produce (write) && written;
     ok = (::fsync (fd) == 0) && ok;
     ok = (::close (fd) == 0) && ok;
     ok = ok && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
@@ -214,6 +221,13 @@ bool writeFileBytes (const juce::String& path, const void* data, size_t length)
     if (! ok)
         ::unlink (temporary.getFullPathName().toRawUTF8());
     return ok;
+}
+
+bool writeFileBytes (const juce::String& path, const void* data, size_t length)
+{
+    if (data == nullptr && length > 0)
+        return false;
+    return writeFileStreamed (path, [data, length] (const FileChunkWriter& write) { return write (data, length); });
 }
 
 bool writeFileVector (const juce::String& path, const std::vector<uint8_t>& data)

@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,4 +47,9 @@ std::vector<std::string> splitTextLines (const char* buffer, size_t size);
 // at the path is never replaced (false).
 bool writeFileBytes (const juce::String& path, const void* data, size_t length);
 bool writeFileVector (const juce::String& path, const std::vector<uint8_t>& data);
+// The same for bytes made piece by piece: the producer hands each piece to the
+// writer it is given (which returns false once a write failed) and returns
+// false to give up. Anything but success leaves the old file as it was.
+using FileChunkWriter = std::function<bool (const void* data, size_t length)>;
+bool writeFileStreamed (const juce::String& path, const std::function<bool (const FileChunkWriter& write)>& produce);
 bool writeFileVector (const juce::String& path, const std::vector<char>& data);

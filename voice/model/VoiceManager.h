@@ -1,33 +1,244 @@
 #pragma once
-// The open voice or drum kit. (Least body until the voice model lands.)
-#include <array>
+// The open voice or drum kit: its common settings, its splits in 40 layers
+// (one set for a voice, one per key for a kit), the samples they play (in a
+// VoiceBuffer) and the digest of the file bytes last opened or saved,
+// against which unsaved changes are found.
+//
+// CurrentVoice is the one voice edited on the Voice page, with its audition
+// state and its two listener lists; the conversion, the release export and
+// the voice-file worker make VoiceManager objects of their own.
+//
+// Threads: a VoiceManager is used by one thread at a time (the message
+// thread, or the voice-file worker while the Voice page waits for it). The
+// render thread only reads the VoiceBuffer. The writers and isModified read
+// the sample pool in pieces, each under its own short hold of sampleMutex;
+// the pool changes only on the model's own thread, so the pieces stay
+// consistent between holds.
+#include "voice/model/QRN_Parameter_R8.h"
+#include "voice/model/SplitGroup.h"
+#include "voice/model/VoiceBuffer.h"
+#include "voice/model/VoiceCommonBlock.h"
+
 #include <juce_core/juce_core.h>
 
-struct VoiceCommonBlock
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Told about the parameter image and the audition notes. Calls may come from
+// a worker thread; an implementation moves them to the message thread.
+class GeneratorDelegate
 {
-    std::array<juce::uint8, 66> bytes {};
+public:
+    virtual ~GeneratorDelegate() = default;
+    virtual void generatorChanged() {}
+    virtual void generatorNoteOn (int /*key*/, int /*velocity*/) {}
+    virtual void generatorNoteOff (int /*key*/) {}
+};
+
+// Told that the audition velocity changed (read it from CurrentVoice).
+class RealTimeVelDelegate
+{
+public:
+    virtual ~RealTimeVelDelegate() = default;
+    virtual void realTimeVelocityChanged() {}
 };
 
 class VoiceManager
 {
 public:
-    virtual ~VoiceManager() = default;
+    static constexpr int keyCount = 128;
 
-    // True when the voice differs from the file last opened or saved.
-    bool isModified() const { return false; }
+    // Result codes of the voice readers.
+    enum ReadResult
+    {
+        readOk = 0,
+        readFailed = -1,
+        readNotDrumKey = -2 // read into a kit: the splits cannot be a drum key
+    };
+
+    // 128 empty kit keys, no saved image, then resetVoice.
+    VoiceManager (bool isDrumKit, bool isVariant, bool clearSamples, std::shared_ptr<VoiceBuffer> buffer);
+    virtual ~VoiceManager();
+    VoiceManager (const VoiceManager&) = delete;
+    VoiceManager& operator= (const VoiceManager&) = delete;
+
+    std::shared_ptr<VoiceBuffer> buffer;
+    uint8_t isVariant = 0; // ".vpi" or ".kpt"
+    uint8_t isDrumKit = 0;
+    uint8_t selectedDrumNote = 1; // the kit key the pages work on
+    VoiceCommonBlock common;
+    std::shared_ptr<R8iInfoUse> voiceSplits;
+    std::array<std::shared_ptr<DrumNoteDataUse>, keyCount> drumNotes;
+    // MD5 text of the file bytes last opened, saved or reset to. (Only this
+    // digest is kept, not a second copy of the bytes.)
+    std::string savedDigest;
+
+    // --- Document state -----------------------------------------------------
+    // An empty document of that kind (the parameter image emptied).
+    void newVoice (bool isDrumKit, bool isVariant, bool clearSamples);
+    // newVoice, then its serialised form becomes the saved state.
+    void resetVoice (bool isDrumKit, bool isVariant, bool clearSamples);
+    // The MD5 of the serialised form differs from the saved one.
+    bool isModified() const;
+    // These file bytes (just opened) become the saved state; no bytes (a
+    // failed open) make the document count as modified.
+    void setSavedState (const uint8_t* bytes, size_t size);
+    // ".kpt", ".kit", ".vpi" or ".voi".
+    juce::String fileExtension() const;
+
+    // --- Split sets -----------------------------------------------------------
+    // The set the pages edit: the selected key's of a kit, else voiceSplits.
+    std::shared_ptr<R8iInfoUse> currentSplits() const;
+    // The set that is played: voiceSplits itself for a voice; for a kit a new
+    // set holding a copy of every key's splits, each limited to its key.
+    std::shared_ptr<R8iInfoUse> playableSplits() const;
+
+    // --- Root note of a split (from the pitch offset and the sample's rate) ------
+    uint8_t splitRootNote (const SplitGroup& split) const;
+    uint8_t recordRootNote (const VoiceSplitRecord& record) const;
+    void setSplitRootNote (SplitGroup& split, int root) const;
+    void setRecordRootNote (VoiceSplitRecord& record, int root) const;
+
+    // --- Files (".voi", ".vpi", ".kit", ".kpt") -----------------------------------
+    // The file bytes of the document in its own kind.
+    std::vector<uint8_t> serialize() const;
+    std::vector<uint8_t> writeVoi (const R8iInfoUse& splits, const VoiceCommonBlock& block) const;
+    std::vector<uint8_t> writeVpi (const R8iInfoUse& splits, const VoiceCommonBlock& block) const;
+    std::vector<uint8_t> writeKit (const VoiceCommonBlock& block) const;
+    std::vector<uint8_t> writeKpt (const VoiceCommonBlock& block) const;
+    // Writes the document through a temporary file beside the target that is
+    // renamed over it: a failed save leaves an existing file as it was. On
+    // success the written bytes become the saved state. The bytes go to the
+    // file piece by piece; the document is never held twice in memory.
+    bool saveToFile (const juce::String& path);
+    // One kit key's splits as a ".vpi" (variant) or ".voi" with the kit's common block.
+    bool saveDrumNoteAsVoice (int key, const juce::String& path) const;
+
+    // The readers leave the model as it was when they fail; samples they
+    // stored before failing stay in the buffer (unused, never written).
+    // ".voi" / ".vpi": readOk, readFailed, or readNotDrumKey in a kit model.
+    int readVoiFromBytes (const uint8_t* bytes, size_t size, bool readCommon, bool reuseSamples);
+    int readVpiFromBytes (const uint8_t* bytes, size_t size, bool readCommon, bool reuseSamples);
+    // ".kit" / ".kpt".
+    bool readKitFromBytes (const uint8_t* bytes, size_t size, bool reuseSamples);
+    bool readKptFromBytes (const uint8_t* bytes, size_t size, bool reuseSamples);
+    // An embedded instrument image with its sample-index table, from at most
+    // `remaining` bytes at `position`; `map` turns file sample indices into
+    // buffer indices. Null when the image is faulty; else `position` is moved
+    // past the table.
+    std::shared_ptr<R8iInfoUse> parseInstrumentImage (int bankCount, const uint8_t* bytes, size_t& position,
+                                                      size_t remaining, const std::vector<int32_t>& map) const;
 
     // Opens a voice or kit file by its extension; false when it could not be read.
     bool openFile (const juce::String& path);
 
-    VoiceCommonBlock common;
+protected:
+    int readVoice (const uint8_t* bytes, size_t size, bool variant, bool readCommon, bool reuseSamples);
+    bool readKit (const uint8_t* bytes, size_t size, bool variant, bool reuseSamples);
+    std::vector<uint8_t> writeVoice (const R8iInfoUse& splits, const VoiceCommonBlock& block, bool variant) const;
+    std::vector<uint8_t> writeKitFile (const VoiceCommonBlock& block, bool variant) const;
 };
 
-// The one application-wide voice with its audition state.
+// The one voice of the Voice page, with its audition state and listeners.
 class CurrentVoice : public VoiceManager
 {
+public:
+    // An empty voice on that buffer, samples cleared.
+    explicit CurrentVoice (std::shared_ptr<VoiceBuffer> sharedBuffer);
+    ~CurrentVoice() override;
+
+    std::array<uint8_t, keyCount> soundingNotes; // per pressed key the note sounding; 0xFF none
+    uint8_t panelSustainOn = 0;
+    uint8_t pedalState = 0; // 0 up, 1 fully down, 2 half down
+    uint8_t auditionVelocity = 100;
+    uint8_t previewStarted = 0;
+
+    // Listener lists: a listener is added once, called in the order added,
+    // and removes itself before it is destroyed. Adding, removing and calling
+    // may happen on different threads; a removal waits for calls under way.
+    void addGeneratorDelegate (GeneratorDelegate* d);
+    void removeGeneratorDelegate (GeneratorDelegate* d);
+    void addRealTimeVelDelegate (RealTimeVelDelegate* d);
+    void removeRealTimeVelDelegate (RealTimeVelDelegate* d);
+
+    void notifyGeneratorChanged();
+    void notifyGeneratorNoteOn (int key, int velocity);
+    void notifyGeneratorNoteOff (int key);
+    void notifyRealTimeVelocityChanged();
+
+    // Stores a different velocity and, with notify, tells the velocity listeners.
+    void setAuditionVelocity (int velocity, bool notify);
+
+private:
+    juce::ListenerList<GeneratorDelegate, juce::Array<GeneratorDelegate*, juce::CriticalSection>>
+        generatorDelegates;
+    juce::ListenerList<RealTimeVelDelegate, juce::Array<RealTimeVelDelegate*, juce::CriticalSection>>
+        realTimeVelDelegates;
 };
 
+// The current voice, created with the shared VoiceBuffer (alignment 32) on first use.
 CurrentVoice* getCurrentVoice();
-
+// The shared VoiceBuffer; empty before getCurrentVoice and after shutdownVoiceServices.
+std::shared_ptr<VoiceBuffer> getSharedVoiceBuffer();
 // Stops the preview engine, deletes it and the current voice (application exit).
 void shutdownVoiceServices();
+
+// --- Parameter image --------------------------------------------------------------
+
+// Rebuilds the parameter image of the played splits and hands it to the
+// buffer, which keeps it only when it differs; when the buffer's changed flag
+// is then set every generator listener hears generatorChanged.
+void commitVoiceToBuffer (CurrentVoice& voice);
+inline void commitVoiceToBuffer (CurrentVoice* voice)
+{
+    if (voice != nullptr)
+        commitVoiceToBuffer (*voice);
+}
+
+// Copies of the records of a split set: the splits taken from a bank first,
+// then the others, each pass in layer order. The played form leaves out the
+// excluded splits.
+std::vector<VoiceSplitRecord> gatherSplitRecords (const R8iInfoUse& splits, bool playedForm);
+void gatherSplitRecords (const R8iInfoUse& splits, std::vector<VoiceSplitRecord>& out, bool playedForm);
+
+// Where a record's sample lies (in the pool, or in a file's sample data) and its form.
+struct VoiceSampleEntry
+{
+    uint32_t offset = 0;
+    uint32_t byteLength = 0;
+    uint32_t sampleRate = 0;
+    uint32_t kind = 0; // bit width
+};
+
+// The parameter block of the records, each record's sample described by the
+// entry its sampleIndex names. Records whose sample is neither 8- nor 16-bit
+// are left out.
+QRN_Parameter_R8 recordsToParameterBlock (const std::vector<VoiceSplitRecord>& records,
+                                          const std::vector<VoiceSampleEntry>& sampleEntries, uint8_t repeat);
+// recordsToParameterBlock over the played records with the buffer's samples.
+QRN_Parameter_R8 buildInstrumentImage (const R8iInfoUse& splits, const VoiceBuffer& samples);
+// The saved records appended to parameterBlock, their samples given as
+// QRN_Sample objects (by sample index) laid out by the caller.
+void exportSplitsToParameterBlock (const R8iInfoUse& splits, QRN_Parameter_R8& parameterBlock,
+                                   const std::vector<std::shared_ptr<QRN_Sample>>& sampleList);
+
+// The sample indices (>= 0) the records use, ascending, each once.
+std::vector<int32_t> usedSampleIndices (const std::vector<VoiceSplitRecord>& records);
+
+// The splits of a drum key: at least one split, layers 20..39 empty, at most
+// one split per layer, each spanning keys 0..127 with key-off clear and equal
+// amplitude-EG sustain and release times.
+bool isValidDrumNoteSplits (const R8iInfoUse& splits);
+
+// Root note and pitch offset, relative to 44,100 Hz (a 44,100 Hz sample with
+// root 64 has offset 0).
+uint8_t rootFromPitchOffset (double rate, int coarse, int fine);
+struct PitchOffset
+{
+    int8_t coarse = 0; // semitones
+    uint8_t fine = 0;  // 1/128 semitone, 0..127
+};
+PitchOffset pitchOffsetFromRoot (int root, double rate);

@@ -315,3 +315,41 @@ TEST (WriteFileBytes, AFailedWriteKeepsTheOldFile)
     EXPECT_TRUE (writeFileBytes (file.getFullPathName(), big.data(), big.size()));
     EXPECT_EQ (readRaw (file), big);
 }
+
+TEST (WriteFileStreamed, WritesThePiecesInOrder)
+{
+    hvtest::TempDir dir;
+    const auto file = dir.child ("a/voice.voi");
+    EXPECT_TRUE (writeFileStreamed (file.getFullPathName(), [] (const FileChunkWriter& write)
+                                    { return write ("one ", 4) && write (nullptr, 0) && write ("two", 3); }));
+    EXPECT_EQ (readRaw (file), "one two");
+}
+
+TEST (WriteFileStreamed, AProducerThatGivesUpOrAFailedPieceKeepsTheOldFile)
+{
+    hvtest::TempDir dir;
+    const auto file = dir.child ("voice.voi");
+    writeRaw (file, "old voice");
+
+    EXPECT_FALSE (writeFileStreamed (file.getFullPathName(), [] (const FileChunkWriter& write)
+                                     { return write ("new", 3) && false; }));
+    EXPECT_EQ (readRaw (file), "old voice");
+
+    const std::string big (4096, 'n');
+    bool laterPieceRefused = false;
+    {
+        FileSizeLimit limit (1000);
+        if (! limit.isApplied())
+            GTEST_SKIP() << "cannot lower the file size limit";
+        EXPECT_FALSE (writeFileStreamed (file.getFullPathName(), [&] (const FileChunkWriter& write)
+                                         {
+                                             // The producer goes on regardless: later pieces are refused too.
+                                             write (big.data(), big.size());
+                                             laterPieceRefused = ! write ("x", 1);
+                                             return true;
+                                         }));
+    }
+    EXPECT_TRUE (laterPieceRefused);
+    EXPECT_EQ (readRaw (file), "old voice");
+    EXPECT_THAT (namesIn (dir.file()), ElementsAre ("voice.voi"));
+}
