@@ -101,6 +101,17 @@ void VoiceBuffer::clearSamples()
     samples.clear();
 }
 
+void VoiceBuffer::clearSamplesKeepingStorage()
+{
+    {
+        std::lock_guard<std::mutex> lock (sampleMutex);
+        samplePool.clear();
+        poolUsed = 0;
+        imageChanged.store (1); // what the pool held is gone
+    }
+    samples.clear();
+}
+
 WaveImportResult VoiceBuffer::addWaveFile (const uint8_t* bytes, size_t length)
 {
     WaveImportResult r;

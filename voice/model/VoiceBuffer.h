@@ -88,6 +88,10 @@ public:
     WaveImportResult addWaveFile (const uint8_t* bytes, size_t length);
     // Empties the sample list and the pool.
     void clearSamples();
+    // The same, but the pool keeps its storage: for a buffer that is filled
+    // again and again (a conversion writing file after file), whose pages
+    // are then touched once.
+    void clearSamplesKeepingStorage();
     // Reads a voice file's sample section (at `offset`, `sectionSize` bytes
     // of the `fileSize`-byte file) into the buffer; `map` receives, per file
     // sample, its index here. False on any length check that fails.

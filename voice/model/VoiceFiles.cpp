@@ -441,6 +441,11 @@ bool VoiceManager::saveToFile (const juce::String& path)
     return true;
 }
 
+bool VoiceManager::writeToFile (const juce::String& path) const
+{
+    return saveLayout (layoutDocument (*this), *buffer, path, nullptr);
+}
+
 bool VoiceManager::saveDrumNoteAsVoice (int key, const juce::String& path) const
 {
     if (key < 0 || key >= keyCount)

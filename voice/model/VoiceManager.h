@@ -116,6 +116,10 @@ public:
     bool saveToFile (const juce::String& path);
     // One kit key's splits as a ".vpi" (variant) or ".voi" with the kit's common block.
     bool saveDrumNoteAsVoice (int key, const juce::String& path) const;
+    // Writes the document as saveToFile does (temporary file and rename,
+    // streamed), but leaves the saved state alone and takes no digest: for
+    // models built only to be written out, such as converted voices.
+    bool writeToFile (const juce::String& path) const;
 
     // The readers leave the model as it was when they fail; samples they
     // stored before failing stay in the buffer (unused, never written).

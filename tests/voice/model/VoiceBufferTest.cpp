@@ -72,6 +72,26 @@ TEST (VoiceBuffer, ClearSamplesEmptiesPoolAndList)
     EXPECT_EQ (buffer.getSample (0)->poolOffset, 0u);
 }
 
+TEST (VoiceBuffer, ClearingButKeepingStorageStartsAfreshInTheSamePages)
+{
+    VoiceBuffer buffer (32);
+    buffer.addSampleNamed (rampData (1000), 44100, 16, false);
+    const uint8_t* storage = VoiceBuffer::SampleAccess (buffer).pool();
+    {
+        VoiceBuffer::RenderPass pass (buffer);
+        pass.markImageLoaded();
+    }
+    buffer.clearSamplesKeepingStorage();
+    EXPECT_EQ (buffer.getNumSamples(), 0u);
+    EXPECT_EQ (buffer.getPoolUsed(), 0u);
+    EXPECT_TRUE (buffer.isImageChanged()) << "what the engine took is gone";
+
+    EXPECT_EQ (buffer.addSampleNamed (rampData (500), 22050, 16, false), 0);
+    EXPECT_EQ (buffer.getSample (0)->poolOffset, 0u);
+    EXPECT_EQ (buffer.copySampleBytes (0), rampData (500));
+    EXPECT_EQ (VoiceBuffer::SampleAccess (buffer).pool(), storage);
+}
+
 TEST (VoiceBuffer, ImageIsKeptOnlyWhenItDiffers)
 {
     VoiceBuffer buffer (32);

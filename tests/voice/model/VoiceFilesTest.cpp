@@ -376,6 +376,20 @@ TEST_P (EveryKind, SavesAndReadsBackAnEqualDocument)
     EXPECT_TRUE (copy->isModified()) << "no saved bytes: a failed open";
 }
 
+TEST_P (EveryKind, WritingToAFileLeavesTheSavedStateAlone)
+{
+    const Kind kind = GetParam();
+    auto model = filledModel (kind);
+    const std::string digest = model->savedDigest;
+    hvtest::TempDir dir;
+    const auto path = dir.child (juce::String ("doc") + extensionOf (kind)).getFullPathName();
+    ASSERT_TRUE (model->writeToFile (path));
+    EXPECT_EQ (readFileBytes (path), model->serialize());
+    EXPECT_EQ (model->savedDigest, digest);
+    EXPECT_TRUE (model->isModified());
+    EXPECT_FALSE (model->writeToFile (dir.file().getFullPathName())) << "a folder is never replaced";
+}
+
 TEST_P (EveryKind, ModifiedIsClearedBySaveAndSetByAnEdit)
 {
     const Kind kind = GetParam();
