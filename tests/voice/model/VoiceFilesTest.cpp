@@ -233,6 +233,35 @@ TEST_F (VoiceFiles, ARecordNamingNoStoredSampleIsWrittenWithoutOne)
     EXPECT_EQ (copy->voiceSplits->layers[0][1]->records[0].sampleIndex, -1);
 }
 
+// A sample section may hand any bit width to the buffer. A record whose sample
+// cannot be played is left out of the live image, but a file keeps it: a saved
+// document must open again.
+TEST_F (VoiceFiles, ARecordWithAnUnplayableSampleIsKeptInTheFile)
+{
+    for (const Kind kind : {Kind::voi, Kind::vpi})
+    {
+        auto voice = emptyModel (kind);
+        const Bytes wide = sampleBytes (30, 2);
+        const int w = voice->buffer->addSampleNamed (wide, 44100, 24, false);
+        const int s = voice->buffer->addSampleNamed (sampleBytes (30, 3), 44100, 16, false);
+        addSplit (*voice->voiceSplits, makeSplit (0, 0, 60, {w}));
+        addSplit (*voice->voiceSplits, makeSplit (0, 60, 127, {s}));
+        voice->voiceSplits->layers[0][0]->setLevel (77);
+
+        const Bytes file = voice->serialize();
+        auto copy = emptyModel (kind);
+        ASSERT_EQ (readInto (*copy, kind, file), 0) << extensionOf (kind);
+        expectSameDocument (*voice, *copy);
+        EXPECT_EQ (copy->voiceSplits->layers[0][0]->level(), 77);
+        EXPECT_EQ (copy->buffer->getSample (copy->voiceSplits->layers[0][0]->records[0].sampleIndex)->kind, 24u);
+        EXPECT_EQ (copy->serialize(), file);
+
+        auto played = recordsToParameterBlock (gatherSplitRecords (*voice->voiceSplits, true),
+                                               {{0, 30, 44100, 24}, {32, 30, 44100, 16}}, 1);
+        EXPECT_EQ (played.records.size(), 1u) << "the live image still leaves it out";
+    }
+}
+
 TEST_F (VoiceFiles, UsedSamplesAreWrittenOnceInBufferOrder)
 {
     VoiceManager voice (false, false, true, nullptr);
