@@ -169,7 +169,25 @@ void appendEmbeddedImage (std::vector<uint8_t>& out, const std::vector<VoiceSpli
         out.insert (out.end(), record.sampleEntry.bytes(), record.sampleEntry.bytes() + R8iSampleEntry::byteSize);
     out.insert (out.end(), {'R', '8', 'P', 'P'});
 
-    QRN_Parameter_R8 block = recordsToParameterBlock (records, entries, repeat);
+    // A record whose sample is neither 8- nor 16-bit is left out of a played
+    // image; a file keeps it, without a sample, so that its block still holds
+    // one record per sample entry and the file reads back.
+    const auto unplayable = [&entries] (const VoiceSplitRecord& r)
+    {
+        if (r.sampleIndex < 0 || static_cast<size_t> (r.sampleIndex) >= entries.size())
+            return false;
+        const uint32_t width = entries[static_cast<size_t> (r.sampleIndex)].kind & 0xFF;
+        return width != 8 && width != 16;
+    };
+    std::vector<VoiceSplitRecord> kept;
+    if (std::any_of (records.begin(), records.end(), unplayable))
+    {
+        kept = records;
+        for (auto& r : kept)
+            if (unplayable (r))
+                r.sampleIndex = -1;
+    }
+    QRN_Parameter_R8 block = recordsToParameterBlock (kept.empty() ? records : kept, entries, repeat);
     const auto image = block.writeImage (0);
     out.insert (out.end(), image.begin(), image.end());
 

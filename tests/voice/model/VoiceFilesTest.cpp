@@ -209,6 +209,59 @@ TEST_F (VoiceFiles, OneMonoSplitWritesOneSampleEntry)
     EXPECT_EQ (voice.voiceSplits->layers[0][0]->records[0].sampleIndex, s) << "the model keeps its numbering";
 }
 
+// A record whose index names no stored sample must not be looked up in the
+// sample list: it is written as having no sample, and the file stays readable.
+TEST_F (VoiceFiles, ARecordNamingNoStoredSampleIsWrittenWithoutOne)
+{
+    VoiceManager voice (false, false, true, nullptr);
+    const Bytes data = sampleBytes (20, 2);
+    const int s = voice.buffer->addSampleNamed (data, 44100, 16, false);
+    addSplit (*voice.voiceSplits, makeSplit (0, 0, 60, {s}));
+    addSplit (*voice.voiceSplits, makeSplit (0, 60, 127, {s + 5}));
+
+    const Bytes file = voice.serialize();
+    const uint32_t offset = readU32LE (file.data() + 32);
+    EXPECT_EQ (readU32LE (file.data() + offset), 1u) << "only the stored sample";
+    EXPECT_EQ (readU32LE (file.data() + offset - 8), 0u);
+    EXPECT_EQ (readU32LE (file.data() + offset - 4), 0xFFFFFFFFu);
+    EXPECT_EQ (voice.voiceSplits->layers[0][1]->records[0].sampleIndex, s + 5) << "the model keeps its own";
+
+    auto copy = emptyModel (Kind::voi);
+    ASSERT_EQ (copy->readVoiFromBytes (file.data(), file.size(), true, false), 0);
+    ASSERT_EQ (copy->voiceSplits->layers[0].size(), 2u);
+    EXPECT_EQ (copy->buffer->copySampleBytes (copy->voiceSplits->layers[0][0]->records[0].sampleIndex), data);
+    EXPECT_EQ (copy->voiceSplits->layers[0][1]->records[0].sampleIndex, -1);
+}
+
+// A sample section may hand any bit width to the buffer. A record whose sample
+// cannot be played is left out of the live image, but a file keeps it: a saved
+// document must open again.
+TEST_F (VoiceFiles, ARecordWithAnUnplayableSampleIsKeptInTheFile)
+{
+    for (const Kind kind : {Kind::voi, Kind::vpi})
+    {
+        auto voice = emptyModel (kind);
+        const Bytes wide = sampleBytes (30, 2);
+        const int w = voice->buffer->addSampleNamed (wide, 44100, 24, false);
+        const int s = voice->buffer->addSampleNamed (sampleBytes (30, 3), 44100, 16, false);
+        addSplit (*voice->voiceSplits, makeSplit (0, 0, 60, {w}));
+        addSplit (*voice->voiceSplits, makeSplit (0, 60, 127, {s}));
+        voice->voiceSplits->layers[0][0]->setLevel (77);
+
+        const Bytes file = voice->serialize();
+        auto copy = emptyModel (kind);
+        ASSERT_EQ (readInto (*copy, kind, file), 0) << extensionOf (kind);
+        expectSameDocument (*voice, *copy);
+        EXPECT_EQ (copy->voiceSplits->layers[0][0]->level(), 77);
+        EXPECT_EQ (copy->buffer->getSample (copy->voiceSplits->layers[0][0]->records[0].sampleIndex)->kind, 24u);
+        EXPECT_EQ (copy->serialize(), file);
+
+        auto played = recordsToParameterBlock (gatherSplitRecords (*voice->voiceSplits, true),
+                                               {{0, 30, 44100, 24}, {32, 30, 44100, 16}}, 1);
+        EXPECT_EQ (played.records.size(), 1u) << "the live image still leaves it out";
+    }
+}
+
 TEST_F (VoiceFiles, UsedSamplesAreWrittenOnceInBufferOrder)
 {
     VoiceManager voice (false, false, true, nullptr);
@@ -407,6 +460,54 @@ TEST_P (EveryKind, ModifiedIsClearedBySaveAndSetByAnEdit)
     EXPECT_FALSE (model->isModified());
     model->common[8] = 1;
     EXPECT_TRUE (model->isModified());
+}
+
+// The writers copy sample data out of the pool a piece at a time (and scramble
+// the variant kinds piece by piece): samples several pieces long, starting at
+// unaligned places in the file, must come out as one plain run of bytes, in
+// the file, in the saved digest and in what is read back.
+TEST_P (EveryKind, SamplesLongerThanOneCopyPieceAreWrittenWhole)
+{
+    const Kind kind = GetParam();
+    auto model = emptyModel (kind);
+    auto& buffer = *model->buffer;
+    buffer.addSampleNamed (sampleBytes (1001, 20), 44100, 16, false); // unused: the pool starts elsewhere
+    const Bytes longer = sampleBytes (600001, 21);
+    const Bytes shorter = sampleBytes (70001, 22);
+    const int a = buffer.addSampleNamed (longer, 44100, 16, false);
+    const int b = buffer.addSampleNamed (shorter, 22050, 16, false);
+    if (isKit (kind))
+    {
+        addSplit (*model->drumNotes[40]->splits, makeDrumSplit (0, {b, a}));
+        addSplit (*model->drumNotes[41]->splits, makeDrumSplit (0, {a}));
+    }
+    else
+    {
+        addSplit (*model->voiceSplits, makeSplit (0, 0, 60, {a}));
+        addSplit (*model->voiceSplits, makeSplit (0, 60, 127, {b, a}));
+    }
+
+    const Bytes file = model->serialize();
+    const uint32_t offset = readU32LE (file.data() + 32);
+    ASSERT_EQ (file.size(), offset + 4 + 2 * 16 + longer.size() + shorter.size());
+    Bytes plain = file;
+    if (isVariant (kind))
+        unscrambleVoiceData (plain, offset);
+    ASSERT_EQ (readU32LE (plain.data() + offset), 2u);
+    const auto data = plain.begin() + (std::ptrdiff_t) (offset + 4 + 2 * 16);
+    EXPECT_TRUE (std::equal (longer.begin(), longer.end(), data)) << "the sample of the lower index first";
+    EXPECT_TRUE (std::equal (shorter.begin(), shorter.end(), data + (std::ptrdiff_t) longer.size()));
+
+    hvtest::TempDir dir;
+    const auto path = dir.child (juce::String ("doc") + extensionOf (kind)).getFullPathName();
+    ASSERT_TRUE (model->saveToFile (path));
+    EXPECT_EQ (readFileBytes (path), file);
+    EXPECT_EQ (model->savedDigest, Md5::hexOf (file));
+    EXPECT_FALSE (model->isModified());
+
+    auto copy = emptyModel (kind);
+    ASSERT_EQ (readInto (*copy, kind, file), 0);
+    expectSameDocument (*model, *copy);
 }
 
 TEST_P (EveryKind, AFailedSaveKeepsTheOldFileAndTheSavedState)
