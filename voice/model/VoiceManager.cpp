@@ -1,6 +1,7 @@
 #include "voice/model/VoiceManager.h"
 
 #include "voice/model/Md5.h"
+#include "voice/preview/PreviewEngineState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -347,6 +348,12 @@ std::shared_ptr<VoiceBuffer> getSharedVoiceBuffer() { return sharedBuffer; }
 
 void shutdownVoiceServices()
 {
+    // The engine goes first: its render thread reads the shared buffer.
+    if (PreviewEngineState::exists())
+    {
+        PreviewEngineState::getInstance()->renderThread.stopThread (2000);
+        PreviewEngineState::deleteInstance();
+    }
     delete current;
     current = nullptr;
     sharedBuffer.reset();

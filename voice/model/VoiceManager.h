@@ -27,6 +27,11 @@
 #include <string>
 #include <vector>
 
+namespace juce
+{
+class MidiMessage;
+}
+
 // Told about the parameter image and the audition notes. Calls may come from
 // a worker thread; an implementation moves them to the message thread.
 class GeneratorDelegate
@@ -139,6 +144,13 @@ public:
     // Opens a voice or kit file by its extension; false when it could not be read.
     bool openFile (const juce::String& path);
 
+    // --- Keyboard messages (each sent only while a keyboard is linked) ------------
+    // Insertion effect, EQ type and parameters, reverb and chorus levels.
+    void sendCommonToDevice() const;
+    // Common reverb (chorus) level scaled by the send of the first played record.
+    void sendReverbLevel() const;
+    void sendChorusLevel() const;
+
 protected:
     int readVoice (const uint8_t* bytes, size_t size, bool variant, bool readCommon, bool reuseSamples);
     bool readKit (const uint8_t* bytes, size_t size, bool variant, bool reuseSamples);
@@ -176,6 +188,31 @@ public:
     // Stores a different velocity and, with notify, tells the velocity listeners.
     void setAuditionVelocity (int velocity, bool notify);
 
+    // --- Audition (message thread) ------------------------------------------------
+    // A key of the on-screen or external keyboard, 0..127: velocity > 0 starts
+    // the key's note (the key moved by the right octave, folded into 1..127)
+    // unless the key already sounds; velocity <= 0 releases the note the key
+    // started. setVelocity makes the velocity the audition velocity.
+    void playAuditionKey (int key, int velocity, bool setVelocity);
+    void startAuditionNote (int note, int velocity);
+    void releaseAuditionNote (int note);
+    bool isNoteSounding (int key) const;
+    // Releases every key still held (the Voice page, when it is left).
+    void releaseAllAuditionKeys();
+    // A message from the keyboard: notes, modulation wheel, pitch bend and the
+    // keyboard's sustain report; anything else, and any message too short for
+    // what its status byte announces, is ignored.
+    void handleAuditionMidi (const juce::MidiMessage& message);
+    void handleAuditionMidi (const uint8_t* bytes, size_t size);
+    // The keyboard's sustain state: the panel switch (panelFlag != 0, value != 0
+    // on) or the pedal (value 0 up, 127 down, else half down). The engine gets
+    // controller 86 when the sustain value changes.
+    void setSustainState (int panelFlag, int value);
+    // The value controller 86 carries for the current sustain state.
+    uint8_t sustainValue() const;
+    // Stops the preview engine's render thread (at most 2,000 ms).
+    void stopPreviewEngine();
+
 private:
     juce::ListenerList<GeneratorDelegate, juce::Array<GeneratorDelegate*, juce::CriticalSection>>
         generatorDelegates;
@@ -189,6 +226,7 @@ CurrentVoice* getCurrentVoice();
 std::shared_ptr<VoiceBuffer> getSharedVoiceBuffer();
 // Stops the preview engine, deletes it and the current voice (application exit).
 void shutdownVoiceServices();
+
 
 // --- Parameter image --------------------------------------------------------------
 
