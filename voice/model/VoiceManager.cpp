@@ -265,10 +265,6 @@ PitchOffset pitchOffsetFromRoot (int root, double rate)
     return result;
 }
 
-// --- Opening by extension ---------------------------------------------------------------
-
-bool VoiceManager::openFile (const juce::String&) { return false; }
-
 // --- CurrentVoice -------------------------------------------------------------------------
 
 CurrentVoice::CurrentVoice (std::shared_ptr<VoiceBuffer> sharedVoiceBuffer)

@@ -141,8 +141,47 @@ public:
     std::shared_ptr<R8iInfoUse> parseInstrumentImage (int bankCount, const uint8_t* bytes, size_t& position,
                                                       size_t remaining, const std::vector<int32_t>& map) const;
 
-    // Opens a voice or kit file by its extension; false when it could not be read.
+    // --- Open and import ----------------------------------------------------------
+    // Opens a voice or kit file by its extension (".voi", ".kit", ".vpi",
+    // ".kpt", any case). The file is parsed into a fresh model that replaces
+    // this document only when it was read completely; its bytes then become
+    // the saved state. On failure (another extension, an unreadable or faulty
+    // file) this document, its samples and its saved state stay as they were.
     bool openFile (const juce::String& path);
+    // The same for file bytes already in memory, each of its own kind.
+    bool openVoiBytes (const uint8_t* bytes, size_t size);
+    bool openVpiBytes (const uint8_t* bytes, size_t size);
+    bool openKitBytes (const uint8_t* bytes, size_t size);
+    bool openKptBytes (const uint8_t* bytes, size_t size);
+
+    // Reads a ".voi" or ".vpi" file into one key of this kit (its common block
+    // is not taken; identical samples are shared). 0 done; -1 not read (other
+    // extension, key outside 0..127, not a kit, faulty file); -2 the file's
+    // splits do not suit a drum key. On failure the key keeps its splits.
+    int importVoiceIntoDrumNote (int key, const juce::String& path);
+    int importVoiIntoDrumNote (int key, const uint8_t* bytes, size_t size);
+    int importVpiIntoDrumNote (int key, const uint8_t* bytes, size_t size);
+
+    // Result codes of the WAV import.
+    enum WaveImportCode
+    {
+        waveAdded = 0,
+        waveNoFreeRange = -1,   // no layer of the current splits has a free key range
+        waveStoreFailed = -2,   // a sample could not be stored
+        waveNotPcm = -3,        // not a valid PCM WAV file of one or two channels
+        waveNot16Bit = -4,
+        waveUnreadable = -5
+    };
+    // Adds a 16-bit WAV file as a new split in the first layer of the current
+    // splits that has a free key range (layers 0..19 in kit form, else 0..39),
+    // filling that range. keyOffClear 1 leaves the key-off flag clear. The
+    // split's layer and its position in the layer are handed back.
+    int addWaveFileAsSplit (const juce::String& path, int keyOffClear, bool kitForm, int& layer, int& position);
+    int addWaveSplit (const uint8_t* bytes, size_t size, const juce::String& sampleName, int keyOffClear,
+                      bool kitForm, int& layer, int& position);
+    // The loop of a WAV sample: the file's own loop, or else the silent frames
+    // the import appended; the root note (64 in a kit, else the file's).
+    void applyWaveLoop (VoiceSplitRecord& record, const WaveLoopInfo& loop) const;
 
     // --- Keyboard messages (each sent only while a keyboard is linked) ------------
     // Insertion effect, EQ type and parameters, reverb and chorus levels.
@@ -227,6 +266,30 @@ std::shared_ptr<VoiceBuffer> getSharedVoiceBuffer();
 // Stops the preview engine, deletes it and the current voice (application exit).
 void shutdownVoiceServices();
 
+// --- Key ranges and imports ------------------------------------------------------------
+
+// The first free key range of a layer's splits, in stored key form: the gaps
+// (keyHigh of the split before or 0, keyLow of the split after or 127) in
+// position order. Returns the position a split placed there takes, -1 when
+// there is no gap.
+int firstFreeKeyRange (const std::vector<std::shared_ptr<SplitGroup>>& layer, int& low, int& high);
+// The position of the first gap that holds low..high; with allowShift, else
+// the range is moved into the nearest gap wide enough for it (low and high
+// moved with it). -1 when nothing fits.
+int findFreeKeyRanges (const std::vector<std::shared_ptr<SplitGroup>>& layer, int& low, int& high, bool allowShift);
+
+// Stores every sample of source into target (identical samples shared) and
+// renumbers the records of splits to the new indices. True when source and
+// target are one buffer; false, with splits unchanged, when a record names no
+// sample of source or a store fails.
+bool copySamplesToVoiceBuffer (R8iInfoUse& splits, const VoiceBuffer& source, VoiceBuffer& target);
+
+// Takes one split of a sound-bank instrument into the layers, repairing what
+// the engine cannot play (a line for each repair in warnings) or refusing it
+// (a line in errors, false, nothing changed). kitForm: a drum key's split.
+bool importBankSplit (const InstrumentSplitRecord& bankRecord, bool kitForm, VoiceBuffer& target,
+                      R8iInfoUse& targetLayers, std::vector<std::string>& errors,
+                      std::vector<std::string>& warnings);
 
 // --- Parameter image --------------------------------------------------------------
 
