@@ -3,7 +3,7 @@
 #include "app/core/FolderSettings.h"
 #include "app/core/LanguageManager.h"
 #include "controls/MessageBoxes.h"
-#include "voice/preview/PreviewEngineState.h"
+#include "voice/model/VoiceAudition.h"
 
 namespace
 {
@@ -25,11 +25,25 @@ VoiceLayer::~VoiceLayer() { MIDIController::getInstance()->removeDelegate (this)
 void VoiceLayer::pageEntered()
 {
     setVisible (true);
-    PreviewEngineState::getInstance()->renderThread.startThread();
-    sendChangedControllers (getCurrentVoice()->common.bytes);
+    startPreviewEngine();
+    applyCommonToPreview (getCurrentVoice()->common);
 }
 
-void VoiceLayer::pageLeft() { PreviewEngineState::getInstance()->renderThread.stopThread (2000); }
+void VoiceLayer::pageLeft()
+{
+    auto* voice = getCurrentVoice();
+    voice->releaseAllAuditionKeys();
+    voice->stopPreviewEngine();
+}
+
+void VoiceLayer::midiMessageReceived (const juce::MidiMessage& message)
+{
+    // Notes play only while the page is shown; the rest (sustain, wheels) is followed always.
+    const bool isNote = message.getRawDataSize() > 0 && (message.getRawData()[0] & 0xE0) == 0x80;
+    if (isNote && ! isVisible())
+        return;
+    getCurrentVoice()->handleAuditionMidi (message);
+}
 
 void VoiceLayer::openFileByPath (const juce::String& path)
 {
@@ -59,7 +73,10 @@ void VoiceLayer::showOpenedVoice (bool ok, const juce::String& path)
     {
         filePath = path;
         showEditArea();
-        sendChangedControllers (getCurrentVoice()->common.bytes);
+        auto* voice = getCurrentVoice();
+        commitVoiceToBuffer (voice);
+        applyCommonToPreview (voice->common);
+        voice->sendCommonToDevice(); // sends only while linked
         return;
     }
     auto* lm = LanguageManager::getInstance();

@@ -45,6 +45,7 @@ public:
     VoiceEditCommonLayer& getCommonArea() { return commonArea; }
     VoiceEditSampleLayer& getSampleArea() { return sampleArea; }
 
+    void midiMessageReceived (const juce::MidiMessage& message) override;
     void voiceOpened (bool ok, juce::String path) override;
     void handleMessage (const juce::Message& message) override;
     void paint (juce::Graphics& g) override;

@@ -112,6 +112,24 @@ void VoiceBuffer::clearSamplesKeepingStorage()
     samples.clear();
 }
 
+void VoiceBuffer::takeSamplesFrom (VoiceBuffer& other)
+{
+    if (&other == this)
+        return;
+    {
+        std::lock_guard<std::mutex> sampleLock (sampleMutex);
+        std::lock_guard<std::mutex> imageLock (imageMutex);
+        std::lock_guard<std::mutex> otherLock (other.sampleMutex);
+        samplePool.swap (other.samplePool);
+        std::swap (poolUsed, other.poolUsed);
+        parameterImage.clear();
+        imageSize = 0;
+        imageChanged.store (1);
+        other.imageChanged.store (1);
+    }
+    samples.swap (other.samples);
+}
+
 WaveImportResult VoiceBuffer::addWaveFile (const uint8_t* bytes, size_t length)
 {
     WaveImportResult r;

@@ -92,6 +92,11 @@ public:
     // again and again (a conversion writing file after file), whose pages
     // are then touched once.
     void clearSamplesKeepingStorage();
+    // Takes over the samples and pool of `other` (same alignment; a buffer no
+    // render thread uses) and empties the parameter image in one step, so the
+    // engine never meets the old image over the new pool. `other` receives
+    // this buffer's former samples.
+    void takeSamplesFrom (VoiceBuffer& other);
     // Reads a voice file's sample section (at `offset`, `sectionSize` bytes
     // of the `fileSize`-byte file) into the buffer; `map` receives, per file
     // sample, its index here. False on any length check that fails.

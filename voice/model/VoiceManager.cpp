@@ -1,6 +1,7 @@
 #include "voice/model/VoiceManager.h"
 
 #include "voice/model/Md5.h"
+#include "voice/preview/PreviewEngineState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,10 +265,6 @@ PitchOffset pitchOffsetFromRoot (int root, double rate)
     return result;
 }
 
-// --- Opening by extension ---------------------------------------------------------------
-
-bool VoiceManager::openFile (const juce::String&) { return false; }
-
 // --- CurrentVoice -------------------------------------------------------------------------
 
 CurrentVoice::CurrentVoice (std::shared_ptr<VoiceBuffer> sharedVoiceBuffer)
@@ -347,6 +344,12 @@ std::shared_ptr<VoiceBuffer> getSharedVoiceBuffer() { return sharedBuffer; }
 
 void shutdownVoiceServices()
 {
+    // The engine goes first: its render thread reads the shared buffer.
+    if (PreviewEngineState::exists())
+    {
+        PreviewEngineState::getInstance()->renderThread.stopThread (2000);
+        PreviewEngineState::deleteInstance();
+    }
     delete current;
     current = nullptr;
     sharedBuffer.reset();

@@ -27,6 +27,11 @@
 #include <string>
 #include <vector>
 
+namespace juce
+{
+class MidiMessage;
+}
+
 // Told about the parameter image and the audition notes. Calls may come from
 // a worker thread; an implementation moves them to the message thread.
 class GeneratorDelegate
@@ -136,8 +141,54 @@ public:
     std::shared_ptr<R8iInfoUse> parseInstrumentImage (int bankCount, const uint8_t* bytes, size_t& position,
                                                       size_t remaining, const std::vector<int32_t>& map) const;
 
-    // Opens a voice or kit file by its extension; false when it could not be read.
+    // --- Open and import ----------------------------------------------------------
+    // Opens a voice or kit file by its extension (".voi", ".kit", ".vpi",
+    // ".kpt", any case). The file is parsed into a fresh model that replaces
+    // this document only when it was read completely; its bytes then become
+    // the saved state. On failure (another extension, an unreadable or faulty
+    // file) this document, its samples and its saved state stay as they were.
     bool openFile (const juce::String& path);
+    // The same for file bytes already in memory, each of its own kind.
+    bool openVoiBytes (const uint8_t* bytes, size_t size);
+    bool openVpiBytes (const uint8_t* bytes, size_t size);
+    bool openKitBytes (const uint8_t* bytes, size_t size);
+    bool openKptBytes (const uint8_t* bytes, size_t size);
+
+    // Reads a ".voi" or ".vpi" file into one key of this kit (its common block
+    // is not taken; identical samples are shared). 0 done; -1 not read (other
+    // extension, key outside 0..127, not a kit, faulty file); -2 the file's
+    // splits do not suit a drum key. On failure the key keeps its splits.
+    int importVoiceIntoDrumNote (int key, const juce::String& path);
+    int importVoiIntoDrumNote (int key, const uint8_t* bytes, size_t size);
+    int importVpiIntoDrumNote (int key, const uint8_t* bytes, size_t size);
+
+    // Result codes of the WAV import.
+    enum WaveImportCode
+    {
+        waveAdded = 0,
+        waveNoFreeRange = -1,   // no layer of the current splits has a free key range
+        waveStoreFailed = -2,   // a sample could not be stored
+        waveNotPcm = -3,        // not a valid PCM WAV file of one or two channels
+        waveNot16Bit = -4,
+        waveUnreadable = -5
+    };
+    // Adds a 16-bit WAV file as a new split in the first layer of the current
+    // splits that has a free key range (layers 0..19 in kit form, else 0..39),
+    // filling that range. keyOffClear 1 leaves the key-off flag clear. The
+    // split's layer and its position in the layer are handed back.
+    int addWaveFileAsSplit (const juce::String& path, int keyOffClear, bool kitForm, int& layer, int& position);
+    int addWaveSplit (const uint8_t* bytes, size_t size, const juce::String& sampleName, int keyOffClear,
+                      bool kitForm, int& layer, int& position);
+    // The loop of a WAV sample: the file's own loop, or else the silent frames
+    // the import appended; the root note (64 in a kit, else the file's).
+    void applyWaveLoop (VoiceSplitRecord& record, const WaveLoopInfo& loop) const;
+
+    // --- Keyboard messages (each sent only while a keyboard is linked) ------------
+    // Insertion effect, EQ type and parameters, reverb and chorus levels.
+    void sendCommonToDevice() const;
+    // Common reverb (chorus) level scaled by the send of the first played record.
+    void sendReverbLevel() const;
+    void sendChorusLevel() const;
 
 protected:
     int readVoice (const uint8_t* bytes, size_t size, bool variant, bool readCommon, bool reuseSamples);
@@ -176,6 +227,31 @@ public:
     // Stores a different velocity and, with notify, tells the velocity listeners.
     void setAuditionVelocity (int velocity, bool notify);
 
+    // --- Audition (message thread) ------------------------------------------------
+    // A key of the on-screen or external keyboard, 0..127: velocity > 0 starts
+    // the key's note (the key moved by the right octave, folded into 1..127)
+    // unless the key already sounds; velocity <= 0 releases the note the key
+    // started. setVelocity makes the velocity the audition velocity.
+    void playAuditionKey (int key, int velocity, bool setVelocity);
+    void startAuditionNote (int note, int velocity);
+    void releaseAuditionNote (int note);
+    bool isNoteSounding (int key) const;
+    // Releases every key still held (the Voice page, when it is left).
+    void releaseAllAuditionKeys();
+    // A message from the keyboard: notes, modulation wheel, pitch bend and the
+    // keyboard's sustain report; anything else, and any message too short for
+    // what its status byte announces, is ignored.
+    void handleAuditionMidi (const juce::MidiMessage& message);
+    void handleAuditionMidi (const uint8_t* bytes, size_t size);
+    // The keyboard's sustain state: the panel switch (panelFlag != 0, value != 0
+    // on) or the pedal (value 0 up, 127 down, else half down). The engine gets
+    // controller 86 when the sustain value changes.
+    void setSustainState (int panelFlag, int value);
+    // The value controller 86 carries for the current sustain state.
+    uint8_t sustainValue() const;
+    // Stops the preview engine's render thread (at most 2,000 ms).
+    void stopPreviewEngine();
+
 private:
     juce::ListenerList<GeneratorDelegate, juce::Array<GeneratorDelegate*, juce::CriticalSection>>
         generatorDelegates;
@@ -189,6 +265,31 @@ CurrentVoice* getCurrentVoice();
 std::shared_ptr<VoiceBuffer> getSharedVoiceBuffer();
 // Stops the preview engine, deletes it and the current voice (application exit).
 void shutdownVoiceServices();
+
+// --- Key ranges and imports ------------------------------------------------------------
+
+// The first free key range of a layer's splits, in stored key form: the gaps
+// (keyHigh of the split before or 0, keyLow of the split after or 127) in
+// position order. Returns the position a split placed there takes, -1 when
+// there is no gap.
+int firstFreeKeyRange (const std::vector<std::shared_ptr<SplitGroup>>& layer, int& low, int& high);
+// The position of the first gap that holds low..high; with allowShift, else
+// the range is moved into the nearest gap wide enough for it (low and high
+// moved with it). -1 when nothing fits.
+int findFreeKeyRanges (const std::vector<std::shared_ptr<SplitGroup>>& layer, int& low, int& high, bool allowShift);
+
+// Stores every sample of source into target (identical samples shared) and
+// renumbers the records of splits to the new indices. True when source and
+// target are one buffer; false, with splits unchanged, when a record names no
+// sample of source or a store fails.
+bool copySamplesToVoiceBuffer (R8iInfoUse& splits, const VoiceBuffer& source, VoiceBuffer& target);
+
+// Takes one split of a sound-bank instrument into the layers, repairing what
+// the engine cannot play (a line for each repair in warnings) or refusing it
+// (a line in errors, false, nothing changed). kitForm: a drum key's split.
+bool importBankSplit (const InstrumentSplitRecord& bankRecord, bool kitForm, VoiceBuffer& target,
+                      R8iInfoUse& targetLayers, std::vector<std::string>& errors,
+                      std::vector<std::string>& warnings);
 
 // --- Parameter image --------------------------------------------------------------
 

@@ -288,6 +288,33 @@ TEST (VoiceBufferSection, CountBeyondTheSectionFailsWithoutAllocating)
         buffer.loadSamplesFromBytes (section.data(), section.size(), 0, section.size() + 1, map, false));
 }
 
+TEST (VoiceBuffer, TakingAnotherBuffersSamplesEmptiesTheImageInTheSameStep)
+{
+    VoiceBuffer buffer (32), opened (32);
+    const int old = buffer.addSampleNamed (rampData (40), 44100, 16, false);
+    buffer.setParameterImage (rampData (12));
+    opened.addSampleNamed (rampData (10), 22050, 16, false);
+    opened.addSampleNamed (rampData (3), 32000, 8, false);
+    const Bytes openedPool = poolBytes (opened);
+    {
+        VoiceBuffer::RenderPass pass (buffer);
+        pass.markImageLoaded();
+    }
+
+    buffer.takeSamplesFrom (opened);
+    EXPECT_EQ (poolBytes (buffer), openedPool);
+    ASSERT_EQ (buffer.getNumSamples(), 2u);
+    EXPECT_EQ (buffer.getSample (1)->sampleRate, 32000u);
+    EXPECT_EQ (buffer.getSample (1)->poolOffset, 32u);
+    EXPECT_TRUE (buffer.copyParameterImage().empty());
+    EXPECT_TRUE (buffer.isImageChanged());
+    // The other buffer now holds the former samples, which die with it.
+    ASSERT_EQ (opened.getNumSamples(), 1u);
+    EXPECT_EQ (opened.copySampleBytes (old), rampData (40));
+    // New samples go after the taken ones.
+    EXPECT_EQ (buffer.getSample (buffer.addSampleNamed (rampData (5), 44100, 16, false))->poolOffset, 64u);
+}
+
 // ---------------------------------------------------------------------------
 // The render thread holds sampleMutex (and imageMutex) for its pass and may
 // keep pool pointers from its last reload; the model thread grows and clears
@@ -339,7 +366,16 @@ TEST (VoiceBufferThreads, PoolChangesNeverLeaveTheRenderPassWithAStalePointer)
             if (k % 5 == 0)
                 buffer.setParameterImage (rampData (size_t (8 + k)));
         }
-        buffer.clearSamples();
+        if (round % 4 == 3)
+        {
+            VoiceBuffer opened (32); // an opened document's samples taking over
+            opened.addSampleNamed (rampData (size_t (900 + round)), 44100, 16, false);
+            buffer.takeSamplesFrom (opened);
+        }
+        else
+        {
+            buffer.clearSamples();
+        }
     }
     done.store (true);
     render.join();
