@@ -11,6 +11,8 @@
 #include "controls/core/FileUtils.h"
 #include "voice/model/SoundFontConversion.h"
 
+#include "BankMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,27 +22,9 @@
 
 namespace
 {
-juce::String bankPath()
-{
-    if (const char* path = std::getenv ("HV_SOUNDFONT"))
-        return juce::String::fromUTF8 (path);
-    return "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-}
-
-long statusKb (const std::string& key)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind (key, 0) == 0)
-            return std::atol (line.c_str() + key.size());
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
+using bench::bankPath;
+using bench::resetPeak;
+using bench::statusKb;
 
 double secondsSince (std::chrono::steady_clock::time_point start)
 {

@@ -8,6 +8,8 @@
 #include "controls/core/FileUtils.h"
 #include "voice/model/SoundFontReader.h"
 
+#include "BankMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,28 +18,9 @@
 
 namespace
 {
-juce::String bankPath()
-{
-    if (const char* path = std::getenv ("HV_SOUNDFONT"))
-        return juce::String::fromUTF8 (path);
-    return "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-}
-
-// Kilobytes from a line of /proc/self/status ("VmHWM:", "VmRSS:").
-long statusKb (const std::string& key)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind (key, 0) == 0)
-            return std::atol (line.c_str() + key.size());
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
+using bench::bankPath;
+using bench::resetPeak;
+using bench::statusKb;
 
 template <typename Work> void measure (benchmark::State& state, Work work)
 {

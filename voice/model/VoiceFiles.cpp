@@ -503,6 +503,24 @@ bool sectionInside (uint32_t offset, size_t size)
     return uint64_t (offset) + 4 <= size;
 }
 
+// Loads the sample section into the buffer and returns the bytes to parse the
+// rest from: the variant kinds are read from an unscrambled copy kept in
+// plain, so the caller's bytes stay as they are. Null when the section is bad.
+const uint8_t* loadSampleSection (VoiceBuffer& buffer, const uint8_t* bytes, size_t size, uint32_t offset, bool variant,
+                                  bool reuseSamples, std::vector<uint8_t>& plain, std::vector<int32_t>& map)
+{
+    const uint8_t* data = bytes;
+    if (variant)
+    {
+        plain.assign (bytes, bytes + size);
+        unscrambleVoiceData (plain, offset);
+        data = plain.data();
+    }
+    if (!sectionInside (offset, size) || !buffer.loadSamplesFromBytes (data, size, offset, size - offset, map, reuseSamples))
+        return nullptr;
+    return data;
+}
+
 // The common block as a model of this kind takes it from a voice file.
 VoiceCommonBlock adjustedVoiceCommon (const uint8_t* bytes, bool kitModel, bool plainVoi)
 {
@@ -632,18 +650,10 @@ int VoiceManager::readVoice (const uint8_t* bytes, size_t size, bool variant, bo
 
     const VoiceCommonBlock block = adjustedVoiceCommon (bytes, isDrumKit != 0, !variant);
 
-    // The variant kinds are read from an unscrambled copy; the caller's bytes stay as they are.
     std::vector<uint8_t> plain;
-    const uint8_t* data = bytes;
-    if (variant)
-    {
-        plain.assign (bytes, bytes + size);
-        unscrambleVoiceData (plain, offset);
-        data = plain.data();
-    }
-
     std::vector<int32_t> map;
-    if (!sectionInside (offset, size) || !buffer->loadSamplesFromBytes (data, size, offset, size - offset, map, reuseSamples))
+    const uint8_t* data = loadSampleSection (*buffer, bytes, size, offset, variant, reuseSamples, plain, map);
+    if (data == nullptr)
         return readFailed;
 
     int bankCount = 0;
@@ -682,16 +692,9 @@ bool VoiceManager::readKit (const uint8_t* bytes, size_t size, bool variant, boo
     block[VoiceCommonBlock::bankMsb] = VoiceCommonBlock::kitBankMsb;
 
     std::vector<uint8_t> plain;
-    const uint8_t* data = bytes;
-    if (variant)
-    {
-        plain.assign (bytes, bytes + size);
-        unscrambleVoiceData (plain, offset);
-        data = plain.data();
-    }
-
     std::vector<int32_t> map;
-    if (!sectionInside (offset, size) || !buffer->loadSamplesFromBytes (data, size, offset, size - offset, map, reuseSamples))
+    const uint8_t* data = loadSampleSection (*buffer, bytes, size, offset, variant, reuseSamples, plain, map);
+    if (data == nullptr)
         return false;
 
     if (size < bodyAt + 1)

@@ -1,0 +1,36 @@
+#pragma once
+// Shared by the SoundFont benchmarks: which bank to use and the process's
+// resident memory, read from /proc.
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace bench
+{
+// The bank named by HV_SOUNDFONT, else Debian's fluid-soundfont-gm bank.
+inline juce::String bankPath()
+{
+    if (const char* path = std::getenv ("HV_SOUNDFONT"))
+        return juce::String::fromUTF8 (path);
+    return "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+}
+
+// Kilobytes from a line of /proc/self/status ("VmHWM:", "VmRSS:").
+inline long statusKb (const std::string& key)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind (key, 0) == 0)
+            return std::atol (line.c_str() + key.size());
+    return 0;
+}
+
+// Resets the resident high-water mark (Linux "clear_refs" 5).
+inline void resetPeak()
+{
+    std::ofstream ("/proc/self/clear_refs") << "5";
+}
+} // namespace bench
