@@ -58,13 +58,11 @@ juce::String defaultPathsFile()
     return AppFolders::get().DefaultPathsFile;
 }
 
-FolderSettings loadFolderSettings (const juce::String& filePath)
+namespace
+{
+FolderSettings settingsFrom (const tinyxml2::XMLDocument& document)
 {
     FolderSettings settings;
-    tinyxml2::XMLDocument document;
-    if (document.LoadFile (toStdString (filePath).c_str()) != tinyxml2::XML_SUCCESS)
-        return settings;
-
     // Only the first element of the document counts.
     const auto* root = document.FirstChildElement();
     if (root == nullptr || std::string_view (root->Name()) != "Paths")
@@ -74,6 +72,23 @@ FolderSettings loadFolderSettings (const juce::String& filePath)
         if (const auto* child = root->FirstChildElement (element))
             settings.*field = juce::String::fromUTF8 (child->GetText() != nullptr ? child->GetText() : "");
     return settings;
+}
+} // namespace
+
+FolderSettings loadFolderSettings (const juce::String& filePath)
+{
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile (toStdString (filePath).c_str()) != tinyxml2::XML_SUCCESS)
+        return {};
+    return settingsFrom (document);
+}
+
+FolderSettings parseFolderSettings (const char* text, size_t size)
+{
+    tinyxml2::XMLDocument document;
+    if (document.Parse (text, size) != tinyxml2::XML_SUCCESS)
+        return {};
+    return settingsFrom (document);
 }
 
 bool saveFolderSettings (const juce::String& filePath, FolderSettings settings)
