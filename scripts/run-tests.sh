@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs every test: the main
 # build (window tests under a virtual X server), then the headless libraries
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and last a short
+# fuzzing run of every reader of outside input.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$root/scripts/setup-deps.sh"
@@ -17,3 +18,6 @@ cmake --build "$root/build-asan" -j "$jobs"
 (cd "$root/build-asan" && \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure -j "$jobs" --timeout 600)
+
+# Each reader for a few seconds, two side by side; the past findings run first.
+bash "$root/scripts/fuzz.sh" --parallel 2 all "${HV_FUZZ_SECONDS:-20}"
