@@ -3,6 +3,7 @@
 #include "app/core/AppFolders.h"
 #include "controls/core/FileUtils.h"
 #include "controls/core/TextUtils.h"
+#include "platform/CodePage.h"
 
 #include <tinyxml2.h>
 
@@ -68,9 +69,12 @@ FolderSettings settingsFrom (const tinyxml2::XMLDocument& document)
     if (root == nullptr || std::string_view (root->Name()) != "Paths")
         return settings;
 
+    // Malformed UTF-8 is made well-formed first: JUCE's conversion overruns its
+    // buffer on some malformed sequences.
     for (const auto& [field, element] : fields)
         if (const auto* child = root->FirstChildElement (element))
-            settings.*field = juce::String::fromUTF8 (child->GetText() != nullptr ? child->GetText() : "");
+            settings.*field =
+                juce::String::fromUTF8 (sanitiseUtf8 (child->GetText() != nullptr ? child->GetText() : "").c_str());
     return settings;
 }
 } // namespace
