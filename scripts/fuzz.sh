@@ -51,13 +51,15 @@ fuzz_one() {
     local seeds="$work/seeds/$target" corpus="$work/corpus/$target"
     local findings="$work/findings/$target" past="$root/tests/fixtures/fuzz/$target"
     rm -rf "$seeds" "$work/$target.result"
-    mkdir -p "$corpus" "$findings" "$past"
+    mkdir -p "$corpus" "$findings"
     "$binary" --write-seeds="$seeds" >/dev/null
+    local folders=("$corpus" "$seeds")
+    [ -d "$past" ] && folders+=("$past")
     # New inputs go to the first folder; the others are only read. The
     # readers' own output (stdout) is closed; findings are reported on stderr.
     if (cd "$work" && "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
             -max_len=65536 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" \
-            "$corpus" "$seeds" "$past" >"$work/$target.log" 2>&1); then
+            "${folders[@]}" >"$work/$target.log" 2>&1); then
         echo ok >"$work/$target.result"
     else
         echo failed >"$work/$target.result"

@@ -237,7 +237,12 @@ std::vector<Bytes> effectTableSeeds()
 bool runInstrumentFile (const uint8_t* data, size_t size)
 {
     R8iInstrumentImage image;
-    return readInstrumentImage (data, size, image) == R8iReadStatus::ok;
+    if (readInstrumentImage (data, size, image) != R8iReadStatus::ok)
+        return false;
+    // What was read lies within the input.
+    if (image.endPosition > size || image.header.parameterOffset() > image.endPosition)
+        std::abort();
+    return true;
 }
 
 std::vector<Bytes> instrumentFileSeeds()
@@ -304,6 +309,9 @@ std::vector<Bytes> sourceListSeeds()
 bool runWave (const uint8_t* data, size_t size)
 {
     const QRN_WaveDecoder decoder (data, uint32_t (std::min<size_t> (size, UINT32_MAX)));
+    // What was taken apart lies within the input.
+    if (decoder.getData().size() > size || decoder.getLeft().size() + decoder.getRight().size() > size)
+        std::abort();
     VoiceBuffer buffer (32);
     const auto imported = buffer.addWaveFile (data, size);
     if (imported.result == 0 && imported.firstIndex < 0)
