@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and fuzzes one reader or all of them.
 #
-#   scripts/fuzz.sh [--parallel N] <target>|all|list [seconds]
+#   scripts/fuzz.sh [--parallel N] <target>[,<target>...]|all|list [seconds]
 #
 # <target> is a driver name (device_frame, sound_bank, ...; `list` prints
 # them), seconds is each target's time (default 300); --parallel runs that
@@ -19,7 +19,7 @@ if [ "${1:-}" = "--parallel" ]; then
     parallel="$2"
     shift 2
 fi
-what="${1:?usage: scripts/fuzz.sh [--parallel N] <target>|all|list [seconds]}"
+what="${1:?usage: scripts/fuzz.sh [--parallel N] <target>[,<target>...]|all|list [seconds]}"
 seconds="${2:-300}"
 build="$root/build-fuzz"
 
@@ -36,7 +36,7 @@ if [ "$what" = "list" ]; then
     printf '%s\n' "${targets[@]}"
     exit 0
 fi
-[ "$what" = "all" ] || targets=("$what")
+[ "$what" = "all" ] || IFS=, read -r -a targets <<<"$what"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
