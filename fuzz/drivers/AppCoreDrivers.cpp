@@ -8,8 +8,6 @@
 
 #include <HalvaneResources.h>
 
-#include <cstdlib>
-
 namespace hvfuzz
 {
 namespace
@@ -23,8 +21,7 @@ Bytes tableExcerpt (const char* resource, int count)
     size_t end = 0;
     for (int i = 0; i < count && end != std::string::npos; ++i)
         end = text.find ("</string>", end + 1);
-    if (end == std::string::npos)
-        std::abort();
+    require (end != std::string::npos, "the embedded table holds that many texts");
     const std::string excerpt = text.substr (0, end + 9) + "\n</dict>\n</plist>\n";
     return Bytes (excerpt.begin(), excerpt.end());
 }
@@ -33,8 +30,7 @@ Bytes savedSettings (const FolderSettings& settings)
 {
     hvtest::TempDir dir;
     const auto file = dir.child ("defaultPaths");
-    if (!saveFolderSettings (file.getFullPathName(), settings))
-        std::abort();
+    require (saveFolderSettings (file.getFullPathName(), settings), "the seed settings are saved");
     juce::MemoryBlock block;
     file.loadFileAsData (block);
     const auto* bytes = static_cast<const uint8_t*> (block.getData());
@@ -47,8 +43,7 @@ bool runLanguageTable (const uint8_t* data, size_t size)
     LanguageManager::TableEntries entries;
     const bool read = LanguageManager::readTable (reinterpret_cast<const char*> (data), size, entries);
     const auto map = LanguageManager::tableMap (reinterpret_cast<const char*> (data), size);
-    if (map.size() > entries.size())
-        std::abort();
+    require (map.size() <= entries.size(), "the map holds no more texts than the table");
     return read;
 }
 

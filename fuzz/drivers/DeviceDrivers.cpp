@@ -8,8 +8,6 @@
 #include "device/VoiceTableBuilders.h"
 #include "support/SimulatedKeyboard.h"
 
-#include <cstdlib>
-
 namespace hvfuzz
 {
 namespace
@@ -25,8 +23,7 @@ bool readReplies (const ByteVector& payload)
     if (parseTableBlock (payload, sequence, data))
     {
         taken = true;
-        if (data.size() + 6 > payload.size())
-            std::abort();
+        require (data.size() + 6 <= payload.size(), "a block's data lies within its payload");
     }
     return taken;
 }
@@ -53,8 +50,8 @@ bool runDeviceFrame (const uint8_t* data, size_t size)
     std::uint8_t again = 0;
     ByteVector repeated;
     const auto frame = buildSysEx (payload, command);
-    if (!parseSysEx (frame.data(), frame.size(), again, repeated) || again != command || repeated != payload)
-        std::abort();
+    require (parseSysEx (frame.data(), frame.size(), again, repeated) && again == command && repeated == payload,
+             "a frame built from what was read reads back the same");
     readReplies (payload);
     return true;
 }
@@ -119,8 +116,7 @@ bool runConversionTable (const uint8_t* data, size_t size)
     const auto parts = splitParts (data, size, 2);
     std::vector<ConvertVoiceEntry> preset, gm2, mega;
     const bool read = readConversionVoiceTable (parts[0], parts[1], preset, gm2, mega);
-    if (!read && !(preset.empty() && gm2.empty() && mega.empty()))
-        std::abort();
+    require (read || (preset.empty() && gm2.empty() && mega.empty()), "a refused table leaves no voices");
     return read;
 }
 

@@ -3,6 +3,8 @@
 #include "controls/core/FileUtils.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace hvfuzz
@@ -12,7 +14,26 @@ namespace
 // Between the parts of a multi-part input; unlikely inside a table.
 constexpr char partMarker[] = "#HV-PART#";
 constexpr size_t markerSize = sizeof (partMarker) - 1;
+
+void abortOnFailure (const char* what)
+{
+    std::fprintf (stderr, "fuzz driver check failed: %s\n", what);
+    std::abort();
+}
+
+FailureHandler failureHandler = abortOnFailure;
 } // namespace
+
+void require (bool condition, const char* what)
+{
+    if (!condition)
+        failureHandler (what);
+}
+
+void setFailureHandler (FailureHandler handler)
+{
+    failureHandler = handler != nullptr ? handler : abortOnFailure;
+}
 
 const std::vector<FuzzDriver>& fuzzDrivers()
 {

@@ -32,6 +32,14 @@ const FuzzDriver* findFuzzDriver (const std::string& name);
 Bytes joinParts (const std::vector<Bytes>& parts);
 std::vector<Bytes> splitParts (const uint8_t* data, size_t size, size_t count);
 
+// A driver's own check of what a reader gave (that it stayed within its
+// input, that what it read writes back the same): a failed one is a finding
+// like a crash. The fuzz targets abort on it; the tests turn it into a test
+// failure through setFailureHandler.
+void require (bool condition, const char* what);
+using FailureHandler = void (*) (const char* what);
+void setFailureHandler (FailureHandler handler);
+
 // Lines of text as the program splits a text file.
 std::vector<std::string> textLines (const uint8_t* data, size_t size);
 

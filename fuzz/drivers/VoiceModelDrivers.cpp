@@ -17,7 +17,6 @@
 
 #include <HalvaneResources.h>
 
-#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -117,8 +116,7 @@ Bytes instrumentFile (std::vector<InstrumentSplitRecord> records, bool drum, con
 {
     records.back().head.setLastRecord (true);
     Bytes bytes;
-    if (!writeInstrumentFile (records, bytes, drum, trailer))
-        std::abort();
+    require (writeInstrumentFile (records, bytes, drum, trailer), "the seed instrument is written");
     return bytes;
 }
 
@@ -223,9 +221,9 @@ bool runEffectTable (const uint8_t* data, size_t size)
                               &table.reverbEffects, &table.chorusEffects })
         for (const auto& effect : *kind)
             for (const auto& parameter : effect->parameters)
-                if (parameter.valueList != nullptr && parameter.maxIndex >= 0
-                    && (parameter.minIndex < 0 || size_t (parameter.maxIndex) >= parameter.valueList->items.size()))
-                    std::abort();
+                require (parameter.valueList == nullptr || parameter.maxIndex < 0
+                             || (parameter.minIndex >= 0 && size_t (parameter.maxIndex) < parameter.valueList->items.size()),
+                         "a parameter's index range lies within its value list");
     return true;
 }
 
@@ -240,8 +238,8 @@ bool runInstrumentFile (const uint8_t* data, size_t size)
     if (readInstrumentImage (data, size, image) != R8iReadStatus::ok)
         return false;
     // What was read lies within the input.
-    if (image.endPosition > size || image.header.parameterOffset() > image.endPosition)
-        std::abort();
+    require (image.endPosition <= size && image.header.parameterOffset() <= image.endPosition,
+             "what was read lies within the input");
     return true;
 }
 
@@ -265,8 +263,8 @@ bool runSoundBank (const uint8_t* data, size_t size)
     // A bank that was read can be written, and what is written reads back.
     const auto saved = bank.saveToBytes();
     QRN_SoundBank_R8 again;
-    if (!saved.empty() && again.loadFromBytes (saved) != int32_t (saved.size()))
-        std::abort();
+    require (saved.empty() || again.loadFromBytes (saved) == int32_t (saved.size()),
+             "what a bank writes reads back whole");
     return true;
 }
 
@@ -310,12 +308,11 @@ bool runWave (const uint8_t* data, size_t size)
 {
     const QRN_WaveDecoder decoder (data, uint32_t (std::min<size_t> (size, UINT32_MAX)));
     // What was taken apart lies within the input.
-    if (decoder.getData().size() > size || decoder.getLeft().size() + decoder.getRight().size() > size)
-        std::abort();
+    require (decoder.getData().size() <= size && decoder.getLeft().size() + decoder.getRight().size() <= size,
+             "what was taken apart lies within the input");
     VoiceBuffer buffer (32);
     const auto imported = buffer.addWaveFile (data, size);
-    if (imported.result == 0 && imported.firstIndex < 0)
-        std::abort();
+    require (imported.result != 0 || imported.firstIndex >= 0, "a stored import names its sample");
     return decoder.isValid();
 }
 
@@ -343,8 +340,8 @@ bool runSoundFont (const uint8_t* data, size_t size)
     {
         const auto words = sample->getData();
         const auto& pool = *sample->getPool();
-        if (!words.empty() && (words.data() < pool.data() || words.data() + words.size() > pool.data() + pool.size()))
-            std::abort();
+        require (words.empty() || (words.data() >= pool.data() && words.data() + words.size() <= pool.data() + pool.size()),
+                 "every sample's words lie in the pool");
     }
     for (int program = 0; program < 128; ++program)
         for (int bank : reader.banksForProgram (program))

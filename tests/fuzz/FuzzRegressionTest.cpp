@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <set>
+#include <stdexcept>
 
 namespace
 {
@@ -18,12 +19,20 @@ juce::File findingsFolder()
 }
 
 // A heap copy of exactly the input's size (never a null pointer), so the
-// sanitizer sees a read past its end.
+// sanitizer sees a read past its end. A failed driver check is a test failure.
 bool runExact (const hvfuzz::FuzzDriver& driver, const Bytes& input)
 {
     std::unique_ptr<uint8_t[]> copy (new uint8_t[std::max<size_t> (input.size(), 1)]);
     std::copy (input.begin(), input.end(), copy.get());
-    return driver.run (copy.get(), input.size());
+    try
+    {
+        return driver.run (copy.get(), input.size());
+    }
+    catch (const std::exception& e)
+    {
+        ADD_FAILURE() << e.what();
+        return false;
+    }
 }
 
 std::vector<std::string> driverNames()
@@ -37,6 +46,11 @@ std::vector<std::string> driverNames()
 class FuzzDriver : public testing::TestWithParam<std::string>
 {
 protected:
+    void SetUp() override
+    {
+        hvfuzz::setFailureHandler ([] (const char* what) { throw std::runtime_error (what); });
+    }
+    void TearDown() override { hvfuzz::setFailureHandler (nullptr); }
     const hvfuzz::FuzzDriver& driver() const { return *hvfuzz::findFuzzDriver (GetParam()); }
 };
 
