@@ -50,6 +50,10 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "source_list", runSourceList, sourceListSeeds },
         { "wave", runWave, waveSeeds },
         { "soundfont", runSoundFont, soundFontSeeds },
+        { "voi_file", runVoiFile, voiFileSeeds },
+        { "vpi_file", runVpiFile, vpiFileSeeds },
+        { "kit_file", runKitFile, kitFileSeeds },
+        { "kpt_file", runKptFile, kptFileSeeds },
     };
     return drivers;
 }

@@ -70,4 +70,13 @@ bool runWave (const uint8_t* data, size_t size);
 std::vector<Bytes> waveSeeds();
 bool runSoundFont (const uint8_t* data, size_t size);
 std::vector<Bytes> soundFontSeeds();
+
+bool runVoiFile (const uint8_t* data, size_t size);
+std::vector<Bytes> voiFileSeeds();
+bool runVpiFile (const uint8_t* data, size_t size);
+std::vector<Bytes> vpiFileSeeds();
+bool runKitFile (const uint8_t* data, size_t size);
+std::vector<Bytes> kitFileSeeds();
+bool runKptFile (const uint8_t* data, size_t size);
+std::vector<Bytes> kptFileSeeds();
 } // namespace hvfuzz

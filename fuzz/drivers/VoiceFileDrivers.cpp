@@ -1,0 +1,123 @@
+// The voice and kit files (".voi", ".vpi", ".kit", ".kpt").
+//
+// The input of a variant kind (".vpi", ".kpt") is the file with its sample
+// section unscrambled; the driver scrambles it as the writer does, so a
+// mutation changes exactly the bytes the reader sees after unscrambling.
+#include "drivers/FuzzDrivers.h"
+
+#include "voice/model/ByteOrder.h"
+#include "voice/model/VoiceFileFormat.h"
+#include "voice/model/VoiceManager.h"
+
+#include "voice/model/VoiceModelFixtures.h"
+
+namespace hvfuzz
+{
+namespace
+{
+enum class Kind
+{
+    voi,
+    vpi,
+    kit,
+    kpt
+};
+
+bool isKit (Kind kind) { return kind == Kind::kit || kind == Kind::kpt; }
+bool isVariant (Kind kind) { return kind == Kind::vpi || kind == Kind::kpt; }
+
+size_t sectionOffsetOf (const Bytes& file)
+{
+    return file.size() >= VoiceFileFormat::sectionOffsetAt + 4 ? readU32LE (file.data() + VoiceFileFormat::sectionOffsetAt)
+                                                                : 0;
+}
+
+// The definitions the split accessors use, loaded once as at start-up.
+void loadDefinitions()
+{
+    static const bool loaded = (voicefix::loadBuiltInEffects(), true);
+    (void) loaded;
+}
+
+std::unique_ptr<VoiceManager> emptyModel (bool kit, bool variant)
+{
+    return std::make_unique<VoiceManager> (kit, variant, true, std::make_shared<VoiceBuffer> (32));
+}
+
+// The reader of the kind: 0 when it took the file, else its failure code (a
+// kit reader's false counts as -1).
+int readInto (VoiceManager& model, Kind kind, const Bytes& file, bool reuse)
+{
+    switch (kind)
+    {
+        case Kind::voi: return model.readVoiFromBytes (file.data(), file.size(), true, reuse);
+        case Kind::vpi: return model.readVpiFromBytes (file.data(), file.size(), true, reuse);
+        case Kind::kit: return model.readKitFromBytes (file.data(), file.size(), reuse) ? 0 : -1;
+        case Kind::kpt: return model.readKptFromBytes (file.data(), file.size(), reuse) ? 0 : -1;
+    }
+    return -1;
+}
+
+bool runVoiceFile (Kind kind, const uint8_t* data, size_t size)
+{
+    loadDefinitions();
+    Bytes file (data, data + size);
+    if (isVariant (kind))
+        scrambleVoiceData (file, sectionOffsetOf (file));
+
+    auto model = emptyModel (isKit (kind), isVariant (kind));
+    const int result = readInto (*model, kind, file, false);
+
+    if (!isKit (kind))
+    {
+        // Read into a kit the same file fails alike, or may only be refused as no drum key.
+        auto kit = emptyModel (true, isVariant (kind));
+        const int asKey = readInto (*kit, kind, file, false);
+        require ((result == 0) == (asKey == 0 || asKey == VoiceManager::readNotDrumKey),
+                 "read into a kit, a voice file fails alike or is only no drum key");
+    }
+    if (result != 0)
+        return false;
+
+    // Read again, sharing the samples now in the buffer.
+    require (readInto (*model, kind, file, true) == 0, "the file reads again, sharing its samples");
+
+    // What the document writes reads back and writes the same bytes again.
+    const Bytes written = model->serialize();
+    auto copy = emptyModel (isKit (kind), isVariant (kind));
+    require (readInto (*copy, kind, written, false) == 0, "what the document writes reads back");
+    require (copy->serialize() == written, "read back, the document writes the same bytes");
+    return true;
+}
+
+// Seeds: an empty document and a filled one of the kind, as the writers make them.
+std::vector<Bytes> voiceFileSeeds (Kind kind)
+{
+    loadDefinitions();
+    std::vector<Bytes> seeds;
+    for (bool filled : { false, true })
+    {
+        auto model = emptyModel (isKit (kind), isVariant (kind));
+        if (filled && isKit (kind))
+            voicefix::fillKit (*model);
+        else if (filled)
+            voicefix::fillVoice (*model, isVariant (kind));
+        Bytes file = model->serialize();
+        if (isVariant (kind))
+            unscrambleVoiceData (file, sectionOffsetOf (file));
+        seeds.push_back (std::move (file));
+    }
+    return seeds;
+}
+} // namespace
+
+bool runVoiFile (const uint8_t* data, size_t size) { return runVoiceFile (Kind::voi, data, size); }
+bool runVpiFile (const uint8_t* data, size_t size) { return runVoiceFile (Kind::vpi, data, size); }
+bool runKitFile (const uint8_t* data, size_t size) { return runVoiceFile (Kind::kit, data, size); }
+bool runKptFile (const uint8_t* data, size_t size) { return runVoiceFile (Kind::kpt, data, size); }
+
+std::vector<Bytes> voiFileSeeds() { return voiceFileSeeds (Kind::voi); }
+std::vector<Bytes> vpiFileSeeds() { return voiceFileSeeds (Kind::vpi); }
+std::vector<Bytes> kitFileSeeds() { return voiceFileSeeds (Kind::kit); }
+std::vector<Bytes> kptFileSeeds() { return voiceFileSeeds (Kind::kpt); }
+} // namespace hvfuzz
