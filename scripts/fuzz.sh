@@ -38,7 +38,9 @@ if [ "$what" = "list" ]; then
 fi
 [ "$what" = "all" ] || IFS=, read -r -a targets <<<"$what"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# A smaller quarantine than the default 256 MB: a run frees a few MB, so a
+# use after free is still caught, and the targets run two to three times faster.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=64"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 work="$build/fuzz"
 mkdir -p "$work"
