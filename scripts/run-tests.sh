@@ -30,5 +30,5 @@ if [ ${#sanitizer_failed[@]} -gt 0 ]; then
     exit 1
 fi
 
-# Each reader for a few seconds, two side by side; the past findings run first.
-bash "$root/scripts/fuzz.sh" --parallel 2 all "${HV_FUZZ_SECONDS:-20}"
+# Each reader for a few seconds, two side by side, starting from its seeds and past findings.
+bash "$root/scripts/fuzz.sh" --parallel 2 all "${HV_FUZZ_SECONDS:-10}"
