@@ -50,6 +50,7 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "source_list", runSourceList, sourceListSeeds },
         { "wave", runWave, waveSeeds },
         { "soundfont", runSoundFont, soundFontSeeds },
+        { "soundfont_conversion", runSoundFontConversion, soundFontConversionSeeds },
         { "voi_file", runVoiFile, voiFileSeeds },
         { "vpi_file", runVpiFile, vpiFileSeeds },
         { "kit_file", runKitFile, kitFileSeeds },

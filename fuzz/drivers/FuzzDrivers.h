@@ -70,6 +70,8 @@ bool runWave (const uint8_t* data, size_t size);
 std::vector<Bytes> waveSeeds();
 bool runSoundFont (const uint8_t* data, size_t size);
 std::vector<Bytes> soundFontSeeds();
+bool runSoundFontConversion (const uint8_t* data, size_t size);
+std::vector<Bytes> soundFontConversionSeeds();
 
 bool runVoiFile (const uint8_t* data, size_t size);
 std::vector<Bytes> voiFileSeeds();

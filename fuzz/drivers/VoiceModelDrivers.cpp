@@ -1,17 +1,21 @@
 // Instrument files, sound banks and their source lists, WAV and SoundFont
-// files, and the effect-definition text.
+// files (read and converted), and the effect-definition text.
 #include "drivers/FuzzDrivers.h"
 
+#include "controls/core/FileUtils.h"
 #include "voice/model/EffectParameterTable.h"
 #include "voice/model/InstrumentFile.h"
 #include "voice/model/QRN_SoundBank_R8.h"
 #include "voice/model/QRN_WaveDecoder.h"
 #include "voice/model/SoundBankSourceList.h"
+#include "voice/model/SoundFontConversion.h"
 #include "voice/model/SoundFontReader.h"
 #include "voice/model/VoiceBuffer.h"
+#include "voice/model/VoiceManager.h"
 
 #include "voice/model/SoundBankFixtures.h"
 #include "voice/model/SoundFontFixtures.h"
+#include "voice/model/VoiceModelFixtures.h"
 #include "voice/model/WavFixtures.h"
 #include "support/TempDir.h"
 
@@ -352,5 +356,42 @@ bool runSoundFont (const uint8_t* data, size_t size)
 std::vector<Bytes> soundFontSeeds()
 {
     return { sffix::build (soundFontBank (false)), sffix::build (soundFontBank (true)) };
+}
+
+// The bank is converted into a fresh folder: every file listed lies inside it
+// and reads back with its reader, and nothing is written anywhere else.
+bool runSoundFontConversion (const uint8_t* data, size_t size)
+{
+    static const bool definitions = (voicefix::loadBuiltInEffects(), true);
+    (void) definitions;
+    static const hvtest::TempDir dir;
+    const auto bank = dir.child ("bank.sf2");
+    const auto output = dir.child ("out");
+    output.deleteRecursively();
+    // (An empty input leaves no file: a bank that cannot be read.)
+    require (output.createDirectory().wasOk() && bank.replaceWithData (data, size), "the input is stored");
+
+    ConvertedFileLists lists;
+    const auto report = convertSoundFontToSoundBank (lists, bank.getFullPathName(), output.getFullPathName());
+    for (const auto& file : dir.file().findChildFiles (juce::File::findFilesAndDirectories, false))
+        require (file == bank || file == output, "nothing is written beside the output folder");
+    for (const auto& [group, list] : lists)
+        for (const auto& [name, path] : *list)
+        {
+            const juce::File file (path);
+            require (file.isAChildOf (output), "a converted file lies inside the output folder");
+            const bool kit = group == "Kit";
+            VoiceManager model (kit, false, true, nullptr);
+            const auto bytes = readFileBytes (path);
+            require (kit ? model.readKitFromBytes (bytes.data(), bytes.size(), false)
+                         : model.readVoiFromBytes (bytes.data(), bytes.size(), true, false) == VoiceManager::readOk,
+                     "a converted file reads back");
+        }
+    return report.succeeded();
+}
+
+std::vector<Bytes> soundFontConversionSeeds()
+{
+    return soundFontSeeds();
 }
 } // namespace hvfuzz
