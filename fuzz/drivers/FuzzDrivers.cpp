@@ -47,6 +47,7 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "folder_settings", runFolderSettings, folderSettingsSeeds },
         { "instrument_file", runInstrumentFile, instrumentFileSeeds },
         { "sound_bank", runSoundBank, soundBankSeeds },
+        { "bank_split", runBankSplit, bankSplitSeeds },
         { "source_list", runSourceList, sourceListSeeds },
         { "wave", runWave, waveSeeds },
         { "soundfont", runSoundFont, soundFontSeeds },

@@ -64,6 +64,8 @@ bool runInstrumentFile (const uint8_t* data, size_t size);
 std::vector<Bytes> instrumentFileSeeds();
 bool runSoundBank (const uint8_t* data, size_t size);
 std::vector<Bytes> soundBankSeeds();
+bool runBankSplit (const uint8_t* data, size_t size);
+std::vector<Bytes> bankSplitSeeds();
 bool runSourceList (const uint8_t* data, size_t size);
 std::vector<Bytes> sourceListSeeds();
 bool runWave (const uint8_t* data, size_t size);

@@ -58,6 +58,19 @@ int readInto (VoiceManager& model, Kind kind, const Bytes& file, bool reuse)
     return -1;
 }
 
+// Opened as the Voice page opens a file: into a fresh model that replaces the document.
+bool openInto (VoiceManager& model, Kind kind, const Bytes& file)
+{
+    switch (kind)
+    {
+        case Kind::voi: return model.openVoiBytes (file.data(), file.size());
+        case Kind::vpi: return model.openVpiBytes (file.data(), file.size());
+        case Kind::kit: return model.openKitBytes (file.data(), file.size());
+        case Kind::kpt: return model.openKptBytes (file.data(), file.size());
+    }
+    return false;
+}
+
 bool runVoiceFile (Kind kind, const uint8_t* data, size_t size)
 {
     loadDefinitions();
@@ -66,9 +79,18 @@ bool runVoiceFile (Kind kind, const uint8_t* data, size_t size)
         scrambleVoiceData (file, sectionOffsetOf (file));
 
     auto model = emptyModel (isKit (kind), isVariant (kind));
-    const int result = readInto (*model, kind, file, false);
+    const bool opened = openInto (*model, kind, file);
 
-    if (result != 0)
+    if (!isKit (kind))
+    {
+        // Taken into a kit key, the file fails alike, or is only refused as no drum key.
+        auto kit = emptyModel (true, false);
+        const int imported = isVariant (kind) ? kit->importVpiIntoDrumNote (60, file.data(), file.size())
+                                              : kit->importVoiIntoDrumNote (60, file.data(), file.size());
+        require (opened == (imported == VoiceManager::readOk || imported == VoiceManager::readNotDrumKey),
+                 "taken into a kit key, a voice file fails alike or is only no drum key");
+    }
+    if (!opened)
         return false;
 
     // Read again, sharing the samples now in the buffer.

@@ -1,5 +1,6 @@
-// Instrument files, sound banks and their source lists, WAV and SoundFont
-// files (read and converted), and the effect-definition text.
+// Instrument files, sound banks (read, and their splits taken into a voice)
+// and their source lists, WAV files (read, and taken as a split) and
+// SoundFont files (read and converted), and the effect-definition text.
 #include "drivers/FuzzDrivers.h"
 
 #include "controls/core/FileUtils.h"
@@ -112,6 +113,26 @@ Bytes effectExcerpt (size_t typeIndex)
             valueLists += l + "\n";
     }
     return textBytes (valueLists + out + typeParts);
+}
+
+// The definitions the split accessors use, loaded once as at start-up.
+void loadDefinitions()
+{
+    static const bool loaded = (voicefix::loadBuiltInEffects(), true);
+    (void) loaded;
+}
+
+// A voice or kit model's file reads back with its reader.
+bool readsBack (const VoiceManager& model)
+{
+    const auto file = model.serialize();
+    VoiceManager copy (model.isDrumKit != 0, model.isVariant != 0, true, nullptr);
+    if (model.isDrumKit != 0)
+        return model.isVariant != 0 ? copy.readKptFromBytes (file.data(), file.size(), false)
+                                    : copy.readKitFromBytes (file.data(), file.size(), false);
+    return (model.isVariant != 0 ? copy.readVpiFromBytes (file.data(), file.size(), true, false)
+                                 : copy.readVoiFromBytes (file.data(), file.size(), true, false))
+           == VoiceManager::readOk;
 }
 
 // --- Sound banks and instrument files ---
@@ -277,6 +298,53 @@ std::vector<Bytes> soundBankSeeds()
     return { smallBank (false), smallBank (true) };
 }
 
+// Every split of every instrument of the bank is taken into a variant voice
+// and a variant kit key as the voice page takes a bank split: a refused one
+// says why and changes nothing, a taken one adds one split, and the voice
+// and kit then save and read back.
+bool runBankSplit (const uint8_t* data, size_t size)
+{
+    loadDefinitions();
+    QRN_SoundBank_R8 bank;
+    if (bank.loadFromBytes (Bytes (data, data + size)) < 0)
+        return false;
+    VoiceManager voice (false, true, true, nullptr), kit (true, true, true, nullptr);
+    std::vector<std::string> errors, warnings;
+    const auto splitCount = [] (const R8iInfoUse& splits)
+    {
+        size_t n = 0;
+        for (const auto& layer : splits.layers)
+            n += layer.size();
+        return n;
+    };
+    bool taken = false;
+    for (const auto& block : bank.getParameterBlocks())
+        for (const auto& record : block->records)
+            for (VoiceManager* model : { &voice, &kit })
+            {
+                auto& splits = *model->currentSplits();
+                const size_t before = splitCount (splits), errorsBefore = errors.size();
+                const bool kitForm = model == &kit;
+                if (importBankSplit (record, kitForm, *model->buffer, splits, errors, warnings))
+                {
+                    require (splitCount (splits) == before + 1, "a taken split adds one split");
+                    taken = true;
+                }
+                else
+                {
+                    require (splitCount (splits) == before && errors.size() > errorsBefore,
+                             "a refused split says why and changes nothing");
+                }
+            }
+    require (readsBack (voice) && readsBack (kit), "a voice and a kit with bank splits save and read back");
+    return taken;
+}
+
+std::vector<Bytes> bankSplitSeeds()
+{
+    return soundBankSeeds();
+}
+
 bool runSourceList (const uint8_t* data, size_t size)
 {
     static const SourceFolder folder;
@@ -317,6 +385,16 @@ bool runWave (const uint8_t* data, size_t size)
     VoiceBuffer buffer (32);
     const auto imported = buffer.addWaveFile (data, size);
     require (imported.result != 0 || imported.firstIndex >= 0, "a stored import names its sample");
+    if (imported.result == 0)
+    {
+        // Taken as a split of a voice (the import stores the same way), it saves and reads back.
+        loadDefinitions();
+        VoiceManager voice (false, false, true, nullptr);
+        int layer = -1, position = -1;
+        require (voice.addWaveSplit (data, size, "wave", 0, false, layer, position) == VoiceManager::waveAdded,
+                 "a WAV file whose samples are stored is taken as a split");
+        require (readsBack (voice), "a voice with a WAV split saves and reads back");
+    }
     return decoder.isValid();
 }
 
@@ -362,8 +440,7 @@ std::vector<Bytes> soundFontSeeds()
 // and reads back with its reader, and nothing is written anywhere else.
 bool runSoundFontConversion (const uint8_t* data, size_t size)
 {
-    static const bool definitions = (voicefix::loadBuiltInEffects(), true);
-    (void) definitions;
+    loadDefinitions();
     static const hvtest::TempDir dir;
     const auto bank = dir.child ("bank.sf2");
     const auto output = dir.child ("out");
