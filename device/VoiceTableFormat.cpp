@@ -1,5 +1,7 @@
 #include "device/VoiceTableFormat.h"
 
+#include "platform/CodePage.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -224,9 +226,11 @@ KeptNames keepNames (std::vector<NameBlock> blocks)
     return kept;
 }
 
+// Names come from the keyboard: JUCE's conversion overruns its buffer on some
+// malformed sequences, so they are made well-formed first.
 juce::String utf8 (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.c_str());
+    return juce::String::fromUTF8 (sanitiseUtf8 (text).c_str());
 }
 
 // Indices first .. first + count - 1 of a range; throws when one is missing from

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs every test: the main
 # build (window tests under a virtual X server), then the headless libraries
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and last a short
+# fuzzing run of every reader of outside input.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$root/scripts/setup-deps.sh"
@@ -14,6 +15,20 @@ cmake --build "$root/build" -j "$jobs"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DHV_HEADLESS_ONLY=ON -DHV_SANITIZE=ON -DHV_BENCHMARKS=OFF
 cmake --build "$root/build-asan" -j "$jobs"
-(cd "$root/build-asan" && \
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --output-on-failure -j "$jobs" --timeout 600)
+# Each test program runs whole in one process: starting one process per test,
+# as ctest does, costs more than the tests themselves under the sanitizers.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+sanitizer_failed=()
+programs=("$root"/build-asan/hv_*_tests)
+[ -x "${programs[0]}" ] || { echo "no test programs in build-asan" >&2; exit 1; }
+for program in "${programs[@]}"; do
+    echo "=== $(basename "$program") (sanitizers)"
+    (cd "$root/build-asan" && timeout 1200 "$program" --gtest_brief=1) || sanitizer_failed+=("$(basename "$program")")
+done
+if [ ${#sanitizer_failed[@]} -gt 0 ]; then
+    echo "sanitizer build: tests failed in ${sanitizer_failed[*]}" >&2
+    exit 1
+fi
+
+# Each reader for a few seconds, two side by side, starting from its seeds and past findings.
+bash "$root/scripts/fuzz.sh" --parallel 2 all "${HV_FUZZ_SECONDS:-10}"

@@ -3,6 +3,7 @@
 #include "app/core/AppFolders.h"
 #include "controls/core/FileUtils.h"
 #include "controls/core/TextUtils.h"
+#include "platform/CodePage.h"
 
 #include <tinyxml2.h>
 
@@ -58,22 +59,40 @@ juce::String defaultPathsFile()
     return AppFolders::get().DefaultPathsFile;
 }
 
-FolderSettings loadFolderSettings (const juce::String& filePath)
+namespace
+{
+FolderSettings settingsFrom (const tinyxml2::XMLDocument& document)
 {
     FolderSettings settings;
-    tinyxml2::XMLDocument document;
-    if (document.LoadFile (toStdString (filePath).c_str()) != tinyxml2::XML_SUCCESS)
-        return settings;
-
     // Only the first element of the document counts.
     const auto* root = document.FirstChildElement();
     if (root == nullptr || std::string_view (root->Name()) != "Paths")
         return settings;
 
+    // Malformed UTF-8 is made well-formed first: JUCE's conversion overruns its
+    // buffer on some malformed sequences.
     for (const auto& [field, element] : fields)
         if (const auto* child = root->FirstChildElement (element))
-            settings.*field = juce::String::fromUTF8 (child->GetText() != nullptr ? child->GetText() : "");
+            settings.*field =
+                juce::String::fromUTF8 (sanitiseUtf8 (child->GetText() != nullptr ? child->GetText() : "").c_str());
     return settings;
+}
+} // namespace
+
+FolderSettings loadFolderSettings (const juce::String& filePath)
+{
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile (toStdString (filePath).c_str()) != tinyxml2::XML_SUCCESS)
+        return {};
+    return settingsFrom (document);
+}
+
+FolderSettings parseFolderSettings (const char* text, size_t size)
+{
+    tinyxml2::XMLDocument document;
+    if (document.Parse (text, size) != tinyxml2::XML_SUCCESS)
+        return {};
+    return settingsFrom (document);
 }
 
 bool saveFolderSettings (const juce::String& filePath, FolderSettings settings)

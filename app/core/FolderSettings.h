@@ -21,6 +21,8 @@ juce::String defaultPathsFile();
 
 // Reads a settings file; a missing, malformed or foreign file gives all folders empty.
 FolderSettings loadFolderSettings (const juce::String& filePath);
+// The same from the bytes of such a file.
+FolderSettings parseFolderSettings (const char* text, size_t size);
 // Writes a settings file (replacing it only once the new one is complete); the folder
 // holding it must exist. True when the file was written.
 bool saveFolderSettings (const juce::String& filePath, FolderSettings settings);

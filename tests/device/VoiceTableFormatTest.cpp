@@ -171,6 +171,25 @@ TEST (VoiceTableReader, BuildsTheThreeBanksFromAHandMadeSet)
     EXPECT_EQ (mega[0].voices[0]->typeCode, 1u);
 }
 
+TEST (VoiceTableReader, MalformedUtf8NamesReadAsReplacementCharacters)
+{
+    // A lead byte without its continuation and a lone continuation byte; JUCE's
+    // own conversion overran its buffer on such names.
+    const auto set = smallSet();
+    auto blocks = smallNameBlocks (false);
+    blocks[0] = block ({ "PresetFull", { "K\xF0/eys", "Pads" }, { { 2, 0 }, { 1, 2 } },
+                         { "Grand\x80One", "Grand Two", "Warm Pad" }, { { 1, 2, 3 }, { 4, 5, 6 } } });
+    VoiceCategoryList preset, gm2, mega;
+    ASSERT_TRUE (readVoiceTable (set.info, blockTable ("VoiceName", blocks), set.chinese, preset, gm2, mega));
+    ASSERT_EQ (preset.size(), 2u);
+    EXPECT_EQ (preset[0].englishName, juce::String::fromUTF8 ("K\xEF\xBF\xBD/eys"));
+    EXPECT_EQ (preset[0].voices[0]->names.englishFull, juce::String::fromUTF8 ("Grand\xEF\xBF\xBDOne"));
+
+    std::vector<ConvertVoiceEntry> entries, gm2Entries, megaEntries;
+    ASSERT_TRUE (readConversionVoiceTable (set.info, blockTable ("VoiceName", blocks), entries, gm2Entries, megaEntries));
+    EXPECT_EQ (entries[0].fullName, juce::String::fromUTF8 ("Grand\xEF\xBF\xBDOne"));
+}
+
 class NameTableBlockCount : public ::testing::TestWithParam<size_t>
 {
 };

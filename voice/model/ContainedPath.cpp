@@ -1,5 +1,7 @@
 #include "voice/model/ContainedPath.h"
 
+#include "platform/CodePage.h"
+
 std::optional<juce::File> containedChildFile (const juce::File& folder, const std::string& relativeName)
 {
     if (relativeName.empty() || relativeName[0] == '/' || relativeName[0] == '\\' || relativeName[0] == '~')
@@ -29,5 +31,7 @@ std::optional<juce::File> containedChildFile (const juce::File& folder, const st
         return std::nullopt;
 
     // Built as text: getChildFile would itself resolve "..", "~" and absolute names.
-    return juce::File (folder.getFullPathName() + "/" + juce::String::fromUTF8 (joined.c_str()));
+    // Malformed UTF-8 is made well-formed first: JUCE's conversion overruns its
+    // buffer on some malformed sequences.
+    return juce::File (folder.getFullPathName() + "/" + juce::String::fromUTF8 (sanitiseUtf8 (joined).c_str()));
 }

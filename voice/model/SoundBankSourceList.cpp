@@ -341,17 +341,15 @@ bool parseSourceListLine (int lineNumber, bool normalBlock, const std::string& l
     return ok;
 }
 
-bool buildSoundBankFromSourceList (QRN_SoundBank_R8& bank, const juce::String& listPath,
-                                   std::vector<std::string>& log)
+bool buildSoundBankFromSourceText (QRN_SoundBank_R8& bank, const std::vector<uint8_t>& text,
+                                   const juce::File& sourceFolder, std::vector<std::string>& log)
 {
     try
     {
-        const std::vector<uint8_t> bytes = readFileBytes (listPath);
-        const auto lines = splitTextLines (reinterpret_cast<const char*> (bytes.data()), bytes.size());
+        const auto lines = splitTextLines (reinterpret_cast<const char*> (text.data()), text.size());
         if (lines.empty())
             return false;
 
-        const juce::File sourceFolder = fileForPath (listPath).getParentDirectory().getChildFile ("source");
         SourceListBuilder builder (bank, sourceFolder, log);
         for (size_t i = 0; i < lines.size(); ++i)
         {
@@ -365,4 +363,21 @@ bool buildSoundBankFromSourceList (QRN_SoundBank_R8& bank, const juce::String& l
     {
         return false;
     }
+}
+
+bool buildSoundBankFromSourceList (QRN_SoundBank_R8& bank, const juce::String& listPath,
+                                   std::vector<std::string>& log)
+{
+    std::vector<uint8_t> bytes;
+    juce::File sourceFolder;
+    try
+    {
+        bytes = readFileBytes (listPath);
+        sourceFolder = fileForPath (listPath).getParentDirectory().getChildFile ("source");
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    return buildSoundBankFromSourceText (bank, bytes, sourceFolder, log);
 }

@@ -22,6 +22,9 @@
 // list fails without a message). What was added before a failure stays.
 bool buildSoundBankFromSourceList (QRN_SoundBank_R8& bank, const juce::String& listPath,
                                    std::vector<std::string>& log);
+// The same from the text of a list, with the instrument files in sourceFolder.
+bool buildSoundBankFromSourceText (QRN_SoundBank_R8& bank, const std::vector<uint8_t>& text,
+                                   const juce::File& sourceFolder, std::vector<std::string>& log);
 
 // Checks one prepared line of an open block. Every error adds two log lines:
 // "Warning: line N is invalid,the <kind> error    " and the line itself.

@@ -321,7 +321,9 @@ bool emitFile (const FileLayout& layout, const VoiceBuffer& buffer, Emit&& emit)
     if (!emit (head.data(), plainEnd))
         return false;
 
-    std::vector<uint8_t> piece (poolPieceSize);
+    // No bigger than what is left to hand over: a small document (each
+    // isModified) does not clear a whole piece.
+    std::vector<uint8_t> piece (static_cast<size_t> (std::min<uint64_t> (poolPieceSize, layout.totalSize() - plainEnd)));
     uint64_t position = plainEnd;
     const auto pass = [&] (size_t n)
     {

@@ -33,7 +33,10 @@ std::vector<KeyGap> gapsOf (const std::vector<std::shared_ptr<SplitGroup>>& laye
         const int low = head.keyLow & 0x7F;
         if (previousHigh < low)
             gaps.push_back ({ previousHigh, low, (int) i });
-        previousHigh = head.keyHigh & 0x7F;
+        // The next gap starts after this split. A split whose range came in
+        // inverted (key high below key low, from a bank or file) ends at its
+        // key low: a split placed lower would read back as overlapping it.
+        previousHigh = std::max ({ previousHigh, low, head.keyHigh & 0x7F });
     }
     if (previousHigh < 127)
         gaps.push_back ({ previousHigh, 127, (int) layer.size() });
@@ -275,8 +278,10 @@ int findFreeKeyRanges (const std::vector<std::shared_ptr<SplitGroup>>& layer, in
     const auto gaps = gapsOf (layer);
     if (gaps.empty())
         return -1;
+    // A range that came in inverted (high below low) ends at its low, as
+    // the gaps count it once placed, so it is never put out of key order.
     for (const auto& gap : gaps)
-        if (gap.low <= low && gap.high >= high)
+        if (gap.low <= low && gap.high >= std::max (low, high))
             return gap.position;
     if (! allowShift)
         return -1;

@@ -120,6 +120,21 @@ TEST (FolderSettingsFile, ReadsAHandWrittenFile)
     EXPECT_EQ (loadFolderSettings (file.getFullPathName()), expected);
 }
 
+TEST (FolderSettingsFile, MalformedUtf8BecomesReplacementCharacters)
+{
+    // A lead byte without its continuation and a lone continuation byte; JUCE's
+    // own conversion overran its buffer on such text.
+    const std::string text = "<Paths><LastFolder>/home/u\xF0/K\x80it</LastFolder></Paths>";
+    FolderSettings expected;
+    expected.LastFolder = juce::String::fromUTF8 ("/home/u\xEF\xBF\xBD/K\xEF\xBF\xBDit");
+    EXPECT_EQ (parseFolderSettings (text.data(), text.size()), expected);
+
+    hvtest::TempDir dir;
+    const auto file = dir.child ("defaultPaths");
+    writeText (file, text);
+    EXPECT_EQ (loadFolderSettings (file.getFullPathName()), expected);
+}
+
 struct LoadCase
 {
     const char* name;

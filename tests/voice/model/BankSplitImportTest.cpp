@@ -80,6 +80,33 @@ TEST (BankSplitImport, ADefaultSplitIsTakenAsItStands)
     EXPECT_EQ (t.buffer.getSample (record.sampleIndex)->sampleRate, 32000u);
 }
 
+// A bank split whose stored range is inverted (key high below key low) is
+// taken as it stands, but it counts as ending at its key low: no other split
+// is placed where a saved voice would read as overlapping it, and the voice
+// saved with them opens again. (Both orders used to share a layer out of key
+// order, and the saved voice could not be read.)
+TEST (BankSplitImport, AnInvertedRangeKeepsTheSavedVoiceReadable)
+{
+    loadBuiltInEffects();
+    for (const bool invertedFirst : {true, false})
+    {
+        SCOPED_TRACE (invertedFirst ? "inverted first" : "inverted second");
+        VoiceManager voice (false, true, true, nullptr);
+        auto& layers = *voice.voiceSplits;
+        Lines errors, warnings;
+        ASSERT_TRUE (importBankSplit (bankRecord (0, 0), false, *voice.buffer, layers, errors, warnings));
+        for (const auto& r : invertedFirst ? std::vector {bankRecord (104, 0), bankRecord (48, 127)}
+                                           : std::vector {bankRecord (48, 127), bankRecord (104, 0)})
+            ASSERT_TRUE (importBankSplit (r, false, *voice.buffer, layers, errors, warnings));
+        EXPECT_EQ (layers.layers[0].size(), 2u);
+        EXPECT_EQ (layers.layers[1].size(), 1u);
+
+        const Bytes file = voice.serialize();
+        VoiceManager copy (false, true, true, nullptr);
+        EXPECT_EQ (copy.readVpiFromBytes (file.data(), file.size(), true, false), VoiceManager::readOk);
+    }
+}
+
 struct RepairCase
 {
     const char* name;

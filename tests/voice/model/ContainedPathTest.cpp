@@ -29,6 +29,14 @@ TEST_P (ContainedPath, StaysInsideItsFolder)
     }
 }
 
+TEST (ContainedPathText, MalformedUtf8BecomesReplacementCharacters)
+{
+    // JUCE's own conversion overran its buffer on such names.
+    const auto file = containedChildFile (juce::File ("/base/source"), "a\x80\xF0/b.wav");
+    ASSERT_TRUE (file.has_value());
+    EXPECT_EQ (file->getFullPathName(), juce::String::fromUTF8 ("/base/source/a\xEF\xBF\xBD\xEF\xBF\xBD/b.wav"));
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Names, ContainedPath,
     testing::Values (PathCase{"Plain", "Piano.r8i", "Piano.r8i"},

@@ -1,0 +1,101 @@
+#include "drivers/FuzzDrivers.h"
+
+#include "controls/core/FileUtils.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace hvfuzz
+{
+namespace
+{
+// Between the parts of a multi-part input; unlikely inside a table.
+constexpr char partMarker[] = "#HV-PART#";
+constexpr size_t markerSize = sizeof (partMarker) - 1;
+
+void abortOnFailure (const char* what)
+{
+    std::fprintf (stderr, "fuzz driver check failed: %s\n", what);
+    std::abort();
+}
+
+FailureHandler failureHandler = abortOnFailure;
+} // namespace
+
+void require (bool condition, const char* what)
+{
+    if (!condition)
+        failureHandler (what);
+}
+
+void setFailureHandler (FailureHandler handler)
+{
+    failureHandler = handler != nullptr ? handler : abortOnFailure;
+}
+
+const std::vector<FuzzDriver>& fuzzDrivers()
+{
+    static const std::vector<FuzzDriver> drivers {
+        { "device_frame", runDeviceFrame, deviceFrameSeeds },
+        { "device_reply", runDeviceReply, deviceReplySeeds },
+        { "voice_table", runVoiceTable, voiceTableSeeds },
+        { "conversion_table", runConversionTable, conversionTableSeeds },
+        { "effect_table", runEffectTable, effectTableSeeds },
+        { "language_table", runLanguageTable, languageTableSeeds },
+        { "folder_settings", runFolderSettings, folderSettingsSeeds },
+        { "instrument_file", runInstrumentFile, instrumentFileSeeds },
+        { "sound_bank", runSoundBank, soundBankSeeds },
+        { "bank_split", runBankSplit, bankSplitSeeds },
+        { "source_list", runSourceList, sourceListSeeds },
+        { "wave", runWave, waveSeeds },
+        { "soundfont", runSoundFont, soundFontSeeds },
+        { "soundfont_conversion", runSoundFontConversion, soundFontConversionSeeds },
+        { "voi_file", runVoiFile, voiFileSeeds },
+        { "vpi_file", runVpiFile, vpiFileSeeds },
+        { "kit_file", runKitFile, kitFileSeeds },
+        { "kpt_file", runKptFile, kptFileSeeds },
+    };
+    return drivers;
+}
+
+const FuzzDriver* findFuzzDriver (const std::string& name)
+{
+    for (const auto& driver : fuzzDrivers())
+        if (name == driver.name)
+            return &driver;
+    return nullptr;
+}
+
+Bytes joinParts (const std::vector<Bytes>& parts)
+{
+    Bytes joined;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        if (i > 0)
+            joined.insert (joined.end(), partMarker, partMarker + markerSize);
+        joined.insert (joined.end(), parts[i].begin(), parts[i].end());
+    }
+    return joined;
+}
+
+std::vector<Bytes> splitParts (const uint8_t* data, size_t size, size_t count)
+{
+    std::vector<Bytes> parts (count);
+    const uint8_t* end = data + size;
+    const uint8_t* at = data;
+    for (size_t i = 0; i < count && at != nullptr; ++i)
+    {
+        const uint8_t* next = i + 1 < count ? std::search (at, end, partMarker, partMarker + markerSize) : end;
+        parts[i].assign (at, next);
+        at = next == end ? nullptr : next + markerSize;
+    }
+    return parts;
+}
+
+std::vector<std::string> textLines (const uint8_t* data, size_t size)
+{
+    return splitTextLines (reinterpret_cast<const char*> (data), size);
+}
+} // namespace hvfuzz
