@@ -1,0 +1,238 @@
+#pragma once
+// One style in memory: fifteen sections of MIDI data behind a setup part, per
+// section and channel the voice and the chord-table settings, and four
+// one-touch settings.
+//
+// A document belongs to one thread at a time (the Style page's message thread,
+// or a release worker). Lookups in the keyboard's voice list take one snapshot of
+// the list per operation, so a list replaced meanwhile is never read half-built.
+#include "device/DeviceVoiceTable.h"
+#include "style/model/MidiFile.h"
+#include "style/model/StyleDefinitions.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Voice to voice, keys ordered by program, then bank MSB, then bank LSB.
+using VoiceMap = std::map<VoiceKey, VoiceKey>;
+
+using TimeSignature = std::array<uint8_t, 4>; // numerator, denominator exponent, clocks per click, 32nds per quarter
+inline constexpr TimeSignature defaultTimeSignature { 4, 2, 0x18, 8 };
+inline constexpr uint32_t defaultTempo = 500000; // microseconds per quarter note
+
+// Tempo texts and conversions round half up. A stored tempo of 0 stands for the
+// default, and a bpm of 0 gives the default tempo, so no value divides by zero.
+uint32_t bpmForTempo (uint32_t tempo);
+uint32_t tempoForBpm (uint32_t bpm);
+// bpm clamped to what the keyboard plays.
+inline constexpr uint32_t minimumBpm = 30;
+inline constexpr uint32_t maximumBpm = 280;
+
+// The current voice list, or none when there is no table.
+std::shared_ptr<const VoiceTableLists> currentVoiceTable();
+
+// One range's note transposition of a channel.
+struct TransposeSettings
+{
+    int rule = 0;      // index into transposeRuleNames
+    int table = 0;     // index into transposeTableNames
+    uint8_t bassOn = 0;
+    uint8_t highKey = 0; // 0 = C .. 11 = B
+    uint8_t noteLow = 0;
+    uint8_t noteHigh = 0;
+    int retrigger = 0; // index into retriggerRuleNames
+
+    bool operator== (const TransposeSettings&) const = default;
+};
+
+// The MIDI data of one channel in one section.
+struct ChannelMidiInfo
+{
+    explicit ChannelMidiInfo (uint8_t channel) : channel (channel) {}
+
+    uint8_t channel = 0;
+    // The voice in force at the channel's first note.
+    uint8_t msb = 0;
+    uint8_t lsb = 0;
+    uint8_t program = 0;
+    MidiEventList notes; // note-ons with their note-off in linked
+
+    VoiceKey voice() const { return { msb, lsb, program }; }
+    void setVoice (const VoiceKey& v)
+    {
+        msb = v.msb;
+        lsb = v.lsb;
+        program = v.program;
+    }
+};
+
+// One channel of one section: the voice as shown and edited, and the chord-table
+// settings that tell the keyboard how to play the channel for the held chord.
+struct ChannelInfo
+{
+    explicit ChannelInfo (uint8_t channel);
+    ChannelInfo (uint8_t channel, const VoiceTableLists* lists);
+
+    uint8_t msb = 0;
+    uint8_t lsb = 0;
+    uint8_t program = 0;
+    std::shared_ptr<ChannelMidiInfo> midi;
+    uint8_t channel = 0;
+    std::string name { StyleDefinitions::defaultChannelName };
+    uint8_t destChannel = 0;
+    uint8_t editable = 0;
+    std::array<uint8_t, 12> rootFlags; // per chord root: 1 plays, 0 muted
+    uint8_t extraFlag = 0;
+    std::array<uint8_t, StyleDefinitions::chordTypeCount> chordTypeFlags; // per chord type: 1 plays
+    int sourceRoot = 0;
+    int sourceChordType = 0;
+    uint8_t middleLow = 0;
+    uint8_t middleHigh = 127;
+    TransposeSettings lowRange;
+    TransposeSettings middleRange;
+    TransposeSettings highRange;
+
+    VoiceKey voice() const { return { msb, lsb, program }; }
+    void setVoice (const VoiceKey& v)
+    {
+        msb = v.msb;
+        lsb = v.lsb;
+        program = v.program;
+    }
+
+    // With MIDI data the voice found in it; else the list's voice for 0/0/0.
+    void refreshVoice();
+    void refreshVoice (const VoiceTableLists* lists);
+    std::string partName() const;
+    bool isDrumPart() const;
+    std::string channelText() const; // "01" .. "16"
+};
+
+// The MIDI data of a used section.
+struct SegMidiInfo
+{
+    SegMidiInfo (int64_t start, int64_t end = -1);
+
+    int64_t start = 0;
+    int64_t end = -1;
+    uint32_t tempo = defaultTempo;
+    TimeSignature timeSignature = defaultTimeSignature;
+    std::array<std::shared_ptr<ChannelMidiInfo>, 16> channels;
+    MidiEventList events;       // in time order, without bank selects and program changes
+    MidiEventList tempoChanges; // tempo events after the section's start
+};
+
+// The setup part ahead of the sections.
+struct CommonSegInfo
+{
+    CommonSegInfo() = default;
+    void reset();
+
+    uint32_t tempo = defaultTempo;
+    TimeSignature timeSignature = defaultTimeSignature;
+    std::array<VoiceKey, 16> voices {};
+    MidiEventList events; // without bank selects and program changes
+};
+
+struct SegInfo
+{
+    SegInfo (int kind, uint8_t variation);
+    SegInfo (int kind, uint8_t variation, const VoiceTableLists* lists);
+
+    std::shared_ptr<SegMidiInfo> midi; // set exactly when the section is used
+    std::array<std::shared_ptr<ChannelInfo>, 16> channels;
+    int kind = 0;
+    uint8_t variation = 0;
+    uint32_t tempo = defaultTempo;
+
+    bool isUsed() const { return midi != nullptr; }
+    std::string name() const;
+    // Empty for an unused section.
+    std::string timeSignatureText() const;
+    std::string tempoText() const;
+    // bpm clamped to 30..280; returns the stored tempo.
+    uint32_t setTempo (uint16_t bpm);
+    // The chord-table settings of every channel; voices and MIDI data stay.
+    void copyChannelSettings (const SegInfo& other);
+};
+
+struct OtsLayerInfo
+{
+    explicit OtsLayerInfo (uint8_t part);
+    void clear();
+    // Takes the voice and its setup for this part's hand; nothing for none.
+    void setVoice (const VoiceInfoPtr& entry, bool clearFirst);
+    // The list's entry for the voice and its setup (possibly none).
+    void refreshVoice();
+    void refreshVoice (const VoiceTableLists* lists);
+
+    bool isLeftHand() const { return part == 3; }
+    VoiceKey voiceKey() const { return { msb, lsb, program }; }
+
+    uint8_t part = 0; // 0..2 Right1..Right3, 3 Left
+    uint8_t msb = 0;
+    uint8_t lsb = 0;
+    uint8_t program = 0;
+    VoiceSetupEvents setupEvents;
+    VoiceInfoPtr voice;
+};
+
+struct OtsInfo
+{
+    OtsInfo();
+    std::array<std::shared_ptr<OtsLayerInfo>, 4> layers;
+};
+
+class StyleData
+{
+public:
+    StyleData();
+
+    int formatCode = 7;    // 0..2 style MIDI file, 3..5 container, 6 MIDI file with default chord tables, 7 new
+    juce::String path;
+    int sourceVersion = 2; // the chord-table variant of the file read
+    std::shared_ptr<CommonSegInfo> common;
+    uint16_t resolution = 120; // ticks per quarter note of every tick in the document
+    uint8_t durationUnit = 1;
+    std::vector<std::shared_ptr<SegInfo>> sections;
+    std::vector<std::shared_ptr<OtsInfo>> otsSettings;
+
+    // The fifteen sections and four one-touch settings anew, with the built-in
+    // chord tables and one-touch settings. Keeps formatCode and path.
+    void resetSections();
+
+    std::shared_ptr<SegInfo> findSection (std::string_view name) const; // exact, case-sensitive
+    bool isSectionUsed (std::string_view name) const;
+    SegInfo* firstMainSection() const;
+
+    // Changes the voice shown for each used channel found in the map; the MIDI
+    // data keeps its voice.
+    void remapVoices (const VoiceMap& map);
+    // Moves expansion voices (bank MSB 110, 111) of the MIDI data to another bank
+    // LSB and shows the MIDI voice on every channel that has data.
+    void remapExpansionBankLsb (std::map<uint8_t, uint8_t> map);
+    // Every tick to 480 ticks per quarter note.
+    void rescaleResolution();
+
+    // Built-in chord tables and one-touch settings; false when they do not read.
+    bool applyDefaultCasm();
+    bool applyDefaultOts();
+};
+
+// Follows the channel's bank selects and program changes in the list: a program
+// change takes the pending bank; bank selects no program change follows change nothing.
+void applyVoiceEvents (VoiceKey& voice, uint8_t channel, const MidiEventList& events);
+
+// Translation keys (and their texts) of the chord-table page's names.
+std::string retriggerRuleKey (int index);
+std::string transposeRuleKey (int index);
+std::string transposeTableKey (int index);
+juce::String retriggerRuleText (int index);
+juce::String transposeRuleText (int index);
+juce::String transposeTableText (int index);
