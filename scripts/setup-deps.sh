@@ -10,6 +10,7 @@ packages=(
   shared-mime-info desktop-file-utils xdg-utils
   alsa-utils  # its sounds are real-world input of the WAV tests
   timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test
+  openttd-openmsx midicsv  # real MIDI files, and a second reader's event counts for them
 )
 
 missing=()

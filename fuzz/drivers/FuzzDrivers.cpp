@@ -56,6 +56,9 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "vpi_file", runVpiFile, vpiFileSeeds },
         { "kit_file", runKitFile, kitFileSeeds },
         { "kpt_file", runKptFile, kptFileSeeds },
+        { "smf", runSmf, smfSeeds },
+        { "style_midi", runStyleMidi, styleMidiSeeds },
+        { "chord_table", runChordTable, chordTableSeeds },
     };
     return drivers;
 }

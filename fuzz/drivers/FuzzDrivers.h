@@ -83,4 +83,11 @@ bool runKitFile (const uint8_t* data, size_t size);
 std::vector<Bytes> kitFileSeeds();
 bool runKptFile (const uint8_t* data, size_t size);
 std::vector<Bytes> kptFileSeeds();
+
+bool runSmf (const uint8_t* data, size_t size);
+std::vector<Bytes> smfSeeds();
+bool runStyleMidi (const uint8_t* data, size_t size);
+std::vector<Bytes> styleMidiSeeds();
+bool runChordTable (const uint8_t* data, size_t size);
+std::vector<Bytes> chordTableSeeds();
 } // namespace hvfuzz

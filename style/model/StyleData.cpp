@@ -268,8 +268,6 @@ void StyleData::rescaleResolution()
     resolution = 480;
 }
 
-bool StyleData::applyDefaultCasm() { return true; }
-
 bool StyleData::applyDefaultOts() { return true; }
 
 // --- Voices from MIDI events ---------------------------------------------------------

@@ -223,7 +223,24 @@ public:
     // Built-in chord tables and one-touch settings; false when they do not read.
     bool applyDefaultCasm();
     bool applyDefaultOts();
+
+    // --- Style MIDI files ---
+    // Reads the MIDI part of a style MIDI file: the bytes its header and track
+    // chunks take (where a chord-table chunk may follow), or -1.
+    int64_t readMidiFile (const std::vector<uint8_t>& bytes);
+
+    // --- Chord-table chunk and ".scp" files ---
+    // variant: 0 and 1 the two marked generations of style MIDI files, 2 everything
+    // else. The chunk's size, or -1; sections changed before a fault stay changed.
+    int64_t readCasm (const std::vector<uint8_t>& bytes, int variant, int64_t position);
+    // The chunk (variant 2) of every used section; equal sections share one group.
+    std::vector<uint8_t> buildCasm() const;
+    bool saveCasmFile (const juce::String& filePath) const;
+    bool loadCasmFile (const juce::String& filePath);
 };
+
+// The built-in chord-table chunk every new document starts from.
+const std::vector<uint8_t>& defaultCasmBlock();
 
 // Follows the channel's bank selects and program changes in the list: a program
 // change takes the pending bank; bank selects no program change follows change nothing.
