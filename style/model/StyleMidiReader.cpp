@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 
 using namespace StyleDefinitions;
 
@@ -47,7 +48,7 @@ public:
                      CommonSegInfo& common)
         : list (events), order (order), firstSectionTick (firstSectionTick), common (common),
           moved (events.size(), 0), offsByKey (noteKeyCount), cursorByKey (noteKeyCount, 0),
-          pendingByKey (noteKeyCount), pendingKeyOf (events.size())
+          pendingByKey (noteKeyCount)
     {
         voiceEventsBySection.resize (order.size());
         for (size_t i = 0; i < list.size(); ++i)
@@ -179,7 +180,7 @@ private:
     std::vector<size_t> cursorByKey;
     std::set<PendingKey> pending;
     std::vector<std::set<PendingKey>> pendingByKey;
-    std::vector<PendingKey> pendingKeyOf;
+    std::unordered_map<size_t, PendingKey> pendingKeyOf; // only the moved note-offs
     int64_t moveCount = 0;
 };
 } // namespace
