@@ -268,8 +268,6 @@ void StyleData::rescaleResolution()
     resolution = 480;
 }
 
-bool StyleData::applyDefaultOts() { return true; }
-
 // --- Voices from MIDI events ---------------------------------------------------------
 
 void applyVoiceEvents (VoiceKey& voice, uint8_t channel, const MidiEventList& events)

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ struct TransposeSettings
     uint8_t noteLow = 0;
     uint8_t noteHigh = 0;
     int retrigger = 0; // index into retriggerRuleNames
+
+    // The container's rule byte: table in bits 0-3, rule in bit 4, retrigger in
+    // bits 5-7; values the byte cannot hold are written as 0.
+    uint8_t encodeRuleByte() const;
+    void decodeRuleByte (uint8_t value);
 
     bool operator== (const TransposeSettings&) const = default;
 };
@@ -112,6 +118,11 @@ struct ChannelInfo
     std::string partName() const;
     bool isDrumPart() const;
     std::string channelText() const; // "01" .. "16"
+
+    // The container's channel record: F0 for a channel without notes, else 9
+    // bytes. read gives 1, 9 or -1.
+    std::vector<uint8_t> buildContainerRecord (int version) const;
+    int64_t readContainerRecord (const std::vector<uint8_t>& bytes, int version, int64_t offset);
 };
 
 // The MIDI data of a used section.
@@ -133,6 +144,13 @@ struct CommonSegInfo
 {
     CommonSegInfo() = default;
     void reset();
+
+    // The container's setup chunk: voices, then the kept controllers and
+    // (version 4) the maker's system-exclusive messages.
+    MidiEventList buildSetupEvents (int version) const;
+    // Fills voices, events and tempo from a setup chunk; a fault ends the
+    // reading with no events and voices 0/0/0.
+    void readSetupData (const std::vector<uint8_t>& bytes, int version, int64_t offset);
 
     uint32_t tempo = defaultTempo;
     TimeSignature timeSignature = defaultTimeSignature;
@@ -160,6 +178,15 @@ struct SegInfo
     uint32_t setTempo (uint16_t bpm);
     // The chord-table settings of every channel; voices and MIDI data stay.
     void copyChannelSettings (const SegInfo& other);
+
+    // The container's settings record of this section; read gives the bytes
+    // taken, or -1.
+    std::vector<uint8_t> buildContainerSettings (int version) const;
+    int64_t readContainerSettings (const std::vector<uint8_t>& bytes, int version, int64_t offset);
+    // A section chunk into midi (which must exist), with ticks from the section's
+    // start; the bytes taken including the end marker, or -1.
+    int64_t readContainerEvents (const std::vector<uint8_t>& bytes, int version, uint16_t resolution,
+                                 uint8_t durationUnit, int64_t offset);
 };
 
 struct OtsLayerInfo
@@ -175,6 +202,11 @@ struct OtsLayerInfo
     bool isLeftHand() const { return part == 3; }
     VoiceKey voiceKey() const { return { msb, lsb, program }; }
 
+    // One part record of the one-touch block: 8 bytes, in V03 (version 5) followed
+    // by the setup events. read gives the record's length, or -1.
+    std::vector<uint8_t> encode (int version) const;
+    int64_t read (const std::vector<uint8_t>& bytes, int version, int64_t offset);
+
     uint8_t part = 0; // 0..2 Right1..Right3, 3 Left
     uint8_t msb = 0;
     uint8_t lsb = 0;
@@ -186,6 +218,7 @@ struct OtsLayerInfo
 struct OtsInfo
 {
     OtsInfo();
+    std::vector<uint8_t> encode (int version) const;
     std::array<std::shared_ptr<OtsLayerInfo>, 4> layers;
 };
 
@@ -237,10 +270,78 @@ public:
     std::vector<uint8_t> buildCasm() const;
     bool saveCasmFile (const juce::String& filePath) const;
     bool loadCasmFile (const juce::String& filePath);
+
+    // --- The device container (".sty") ---
+    // Non-negative when read (past the last section chunk), else -1.
+    int64_t readContainer (const std::vector<uint8_t>& bytes);
+    // version 3, 4 or 5 ("V01".."V03"). False, writing nothing, when the style
+    // lacks a required section or holds what the container cannot; a failed
+    // write keeps the old file.
+    bool save (const juce::String& filePath, int version);
+    std::vector<uint8_t> buildContainerHeader (int version) const;
+    uint8_t sectionMask (std::span<const std::string_view> names) const;
+    // common's tempo, time signature and voices become the most frequent ones of
+    // the used sections.
+    void deriveCommonSetup();
+    std::vector<uint8_t> encodeSectionData (const SegInfo& section, int64_t& lastTick, int version) const;
+
+    // --- Loading ---
+    // 0 loaded, -1 neither a container nor a style MIDI file, -2 another fault.
+    int load (const juce::String& filePath, bool normalise);
+    int parse (const std::vector<uint8_t>& bytes, bool normalise);
+    // A used intro, main and ending.
+    bool hasRequiredSections() const;
+    // Adapts a style from a marked style MIDI file to the keyboard.
+    void tidyUp();
+
+    // --- One-touch block and ".qs" files ---
+    // The block's size (its length field + 6), or -1 with otsSettings untouched.
+    int64_t readOts (const std::vector<uint8_t>& bytes, int version, int64_t offset);
+    std::vector<uint8_t> buildOts (int version) const;
+    bool saveOtsFile (const juce::String& filePath) const;
+    bool loadOtsFile (const juce::String& filePath);
 };
 
-// The built-in chord-table chunk every new document starts from.
+// The built-in chord-table chunk and one-touch block every new document starts from.
 const std::vector<uint8_t>& defaultCasmBlock();
+const std::vector<uint8_t>& defaultOtsBlock();
+
+// --- Container coding ---
+// Chord type of a device chord index (the two pairs 30/32 and 31/33 swapped).
+extern const std::array<int, 39> deviceChordIndex;
+// Controllers whose changes the container keeps.
+extern const std::array<uint8_t, 21> keptControllers;
+bool isKeptController (uint8_t controller);
+std::vector<uint8_t> containerEndMarker (int version);
+// Ticks of one bar; 0 when the signature has no length (numerator 0, or an
+// exponent too large for the bar to hold a tick).
+int64_t ticksPerBar (const TimeSignature& signature, uint16_t resolution);
+
+// How system-exclusive events are written: as stored (status, length, bytes)
+// in MIDI files; as status and bytes without the length in the container.
+enum class SysexForm
+{
+    midiFile,
+    container
+};
+std::vector<uint8_t> encodeEvents (const MidiEventList& events, int64_t& lastTick,
+                                   SysexForm form = SysexForm::midiFile);
+MidiEventList collectSectionEvents (const SegInfo& section, const CommonSegInfo& common, int version);
+std::vector<std::string_view> selectNamesByMask (uint8_t mask, std::span<const std::string_view> names);
+
+// --- Velocity curves of the tidy-up ---
+struct VelocityCurveRange
+{
+    uint8_t lowNote = 0;
+    uint8_t highNote = 0;
+    int curve = 0; // 1..11
+};
+using VelocityCurveList = std::vector<VelocityCurveRange>;
+// The curve of the first range that holds the note, or 0.
+int selectVelocityCurve (int note, const VelocityCurveList& list);
+void applyVelocityCurve (CMidiEventItem& noteOn, const VelocityCurveList& list);
+// The curves for a channel of bank MSB 8.
+VelocityCurveList velocityCurvesFor (uint8_t program, uint8_t lsb);
 
 // Follows the channel's bank selects and program changes in the list: a program
 // change takes the pending bank; bank selects no program change follows change nothing.
