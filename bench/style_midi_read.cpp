@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <map>
 
 namespace
@@ -186,6 +188,12 @@ void registerAll()
 
 int main (int argc, char** argv)
 {
+    // Keep freed memory in the process: every run then works on a warm heap
+    // instead of faulting fresh pages in, which would make the larger inputs
+    // look slower than their work. Peak memory is read on a fresh process (run
+    // one benchmark at a time with --benchmark_filter).
+    mallopt (M_TRIM_THRESHOLD, 1 << 30);
+    mallopt (M_MMAP_THRESHOLD, 1 << 30);
     benchmark::Initialize (&argc, argv);
     registerAll();
     benchmark::RunSpecifiedBenchmarks();

@@ -59,6 +59,9 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "smf", runSmf, smfSeeds },
         { "style_midi", runStyleMidi, styleMidiSeeds },
         { "chord_table", runChordTable, chordTableSeeds },
+        { "style_container", runStyleContainer, styleContainerSeeds },
+        { "one_touch", runOneTouch, oneTouchSeeds },
+        { "style_file", runStyleFile, styleFileSeeds },
     };
     return drivers;
 }

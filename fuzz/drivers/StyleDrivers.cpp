@@ -138,6 +138,91 @@ bool runChordTable (const uint8_t* data, size_t size)
     return any;
 }
 
+bool runStyleContainer (const uint8_t* data, size_t size)
+{
+    const Bytes bytes (data, data + size);
+    StyleData style;
+    const auto result = style.readContainer (bytes);
+    if (result < 0)
+        return false;
+    require ((size_t) result <= size, "the chunks read lie within the input");
+    if (! style.hasRequiredSections())
+        return true;
+    const auto built = style.buildContainer (5);
+    if (! built)
+        return true; // holds what the container cannot: refused, nothing written
+    StyleData again;
+    require (again.readContainer (*built) >= 0, "a saved container reads");
+    require (again.buildContainer (5) == built, "a saved container reads back to the same bytes");
+    return true;
+}
+
+std::vector<Bytes> styleContainerSeeds()
+{
+    std::vector<Bytes> seeds;
+    for (const int version : { 3, 4, 5 })
+    {
+        StyleData style;
+        style.readMidiFile (styleMidiSeed ("", false));
+        auto intro = style.findSection ("Intro A"), ending = style.findSection ("Ending C");
+        for (auto& s : { intro, ending })
+        {
+            s->midi = std::make_shared<SegMidiInfo> (960, 1344);
+            for (size_t c = 0; c < 16; ++c)
+                s->channels[c]->midi = s->midi->channels[c];
+        }
+        if (auto bytes = style.buildContainer (version))
+            seeds.push_back (*bytes);
+    }
+    return seeds;
+}
+
+bool runOneTouch (const uint8_t* data, size_t size)
+{
+    const Bytes bytes (data, data + size);
+    bool any = false;
+    for (const int version : { 3, 5 })
+    {
+        StyleData style;
+        if (style.readOts (bytes, version, 0) < 0)
+            continue;
+        any = true;
+        const auto built = style.buildOts (version);
+        StyleData again;
+        require (again.readOts (built, version, 0) == (int64_t) built.size(), "a built block reads whole");
+        require (again.buildOts (version) == built, "a built block reads back to the same bytes");
+    }
+    return any;
+}
+
+std::vector<Bytes> oneTouchSeeds()
+{
+    StyleData style;
+    return { defaultOtsBlock(), style.buildOts (3) };
+}
+
+bool runStyleFile (const uint8_t* data, size_t size)
+{
+    const Bytes bytes (data, data + size);
+    bool loaded = false;
+    for (const bool normalise : { false, true })
+    {
+        StyleData style;
+        const auto result = style.parse (bytes, normalise);
+        require (result == 0 || result == -1 || result == -2, "parse gives 0, -1 or -2");
+        loaded = loaded || result == 0;
+    }
+    return loaded;
+}
+
+std::vector<Bytes> styleFileSeeds()
+{
+    auto seeds = styleContainerSeeds();
+    seeds.push_back (styleMidiSeed ("SFF1", true));
+    seeds.push_back (styleMidiSeed ("SFF2", true));
+    return seeds;
+}
+
 std::vector<Bytes> chordTableSeeds()
 {
     StyleData style;

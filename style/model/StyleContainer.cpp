@@ -322,8 +322,21 @@ bool StyleData::save (const juce::String& filePath, int version)
 {
     try
     {
+        const auto bytes = buildContainer (version);
+        return bytes.has_value() && writeFileVector (filePath, *bytes);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+std::optional<std::vector<uint8_t>> StyleData::buildContainer (int version)
+{
+    try
+    {
         if (! hasRequiredSections() || common == nullptr)
-            return false;
+            return std::nullopt;
         const auto slots = slotNames();
         std::vector<std::shared_ptr<SegInfo>> used;
         for (const auto& name : slots)
@@ -435,10 +448,10 @@ bool StyleData::save (const juce::String& filePath, int version)
             out.insert (out.end(), chunk.begin(), chunk.end());
         }
         padToFour (out);
-        return writeFileVector (filePath, out);
+        return out;
     }
     catch (const std::exception&)
     {
-        return false;
+        return std::nullopt;
     }
 }

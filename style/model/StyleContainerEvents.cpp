@@ -92,11 +92,16 @@ public:
             throw ChunkFault();
         return value;
     }
-    // True at the end marker (taken) or when it would not fit before the end.
-    bool atEnd()
+    // True at the end marker (taken), or when it would not fit before the end
+    // and the chunk may end without it.
+    bool atEnd (bool markerRequired)
     {
         if ((int64_t) bytes.size() - position < (int64_t) marker.size())
+        {
+            if (markerRequired)
+                throw ChunkFault();
             return true;
+        }
         if (std::equal (marker.begin(), marker.end(), bytes.begin() + position))
         {
             position += (int64_t) marker.size();
@@ -335,7 +340,7 @@ void CommonSegInfo::readSetupData (const std::vector<uint8_t>& bytes, int versio
         for (;;)
         {
             reader.varLen();
-            if (reader.atEnd())
+            if (reader.atEnd (false))
                 break;
             const auto s = reader.byte();
             if (s < 0x80)
@@ -407,7 +412,9 @@ int64_t SegInfo::readContainerEvents (const std::vector<uint8_t>& bytes, int ver
                 throw ChunkFault(); // no section is that long
             tick += (int64_t) delta;
             timeUs += delta * microsPerTick;
-            if (reader.atEnd())
+            // A section chunk cut before its end marker is damaged: the next
+            // chunk's bytes, or none, would be read as its events.
+            if (reader.atEnd (true))
                 break;
             const auto s = reader.byte();
             std::optional<uint8_t> first;

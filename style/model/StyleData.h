@@ -17,6 +17,7 @@
 #include <map>
 #include <span>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,8 @@ public:
     // lacks a required section or holds what the container cannot; a failed
     // write keeps the old file.
     bool save (const juce::String& filePath, int version);
+    // The bytes save writes, or nothing when it would refuse.
+    std::optional<std::vector<uint8_t>> buildContainer (int version);
     std::vector<uint8_t> buildContainerHeader (int version) const;
     uint8_t sectionMask (std::span<const std::string_view> names) const;
     // common's tempo, time signature and voices become the most frequent ones of
