@@ -28,6 +28,15 @@ inline long statusKb (const std::string& key)
     return 0;
 }
 
+// A fresh folder in the temporary folder for a benchmark's inputs, made once;
+// the benchmark deletes it when it ends.
+inline juce::File scratchFolder (const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, "");
+    folder.createDirectory();
+    return folder;
+}
+
 // Resets the resident high-water mark (Linux "clear_refs" 5).
 inline void resetPeak()
 {

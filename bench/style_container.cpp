@@ -24,11 +24,7 @@ using bench::statusKb;
 
 juce::File workFolder()
 {
-    static const juce::File folder = [] {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("hv-style-container-bench", "");
-        f.createDirectory();
-        return f;
-    }();
+    static const juce::File folder = bench::scratchFolder ("hv-style-container-bench");
     return folder;
 }
 

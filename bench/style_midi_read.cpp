@@ -27,11 +27,7 @@ using bench::statusKb;
 
 juce::File workFolder()
 {
-    static const juce::File folder = [] {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("hv-style-bench", "");
-        f.createDirectory();
-        return f;
-    }();
+    static const juce::File folder = bench::scratchFolder ("hv-style-bench");
     return folder;
 }
 

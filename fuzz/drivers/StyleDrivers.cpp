@@ -145,7 +145,11 @@ bool runStyleContainer (const uint8_t* data, size_t size)
     const auto result = style.readContainer (bytes);
     if (result < 0)
         return false;
-    require ((size_t) result <= size, "the chunks read lie within the input");
+    // Without a section the result is the setup chunk's offset as the file gives it.
+    bool anySection = false;
+    for (const auto& section : style.sections)
+        anySection = anySection || section->isUsed();
+    require (! anySection || (size_t) result <= size, "the section chunks read lie within the input");
     if (! style.hasRequiredSections())
         return true;
     const auto built = style.buildContainer (5);

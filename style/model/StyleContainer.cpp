@@ -5,6 +5,7 @@
 #include "style/model/StyleData.h"
 
 #include "controls/core/FileUtils.h"
+#include "style/model/ContainerBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,41 +14,18 @@
 
 using namespace StyleDefinitions;
 
+using namespace containerbytes;
+
 namespace
 {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int v03 = 5;
 
-struct ContainerFault : std::runtime_error
-{
-    ContainerFault() : std::runtime_error ("container fault") {}
-};
-
-uint8_t byteAt (const Bytes& bytes, int64_t at)
-{
-    if (at < 0 || at >= (int64_t) bytes.size())
-        throw ContainerFault();
-    return bytes[(size_t) at];
-}
-
-uint16_t wordAt (const Bytes& bytes, int64_t at)
-{
-    return static_cast<uint16_t> (byteAt (bytes, at) | byteAt (bytes, at + 1) << 8);
-}
-
-uint32_t longAt (const Bytes& bytes, int64_t at) { return wordAt (bytes, at) | (uint32_t) wordAt (bytes, at + 2) << 16; }
-
 bool tagAt (const Bytes& bytes, int64_t at, std::string_view tag)
 {
     return at >= 0 && (int64_t) bytes.size() - at >= (int64_t) tag.size()
            && std::equal (tag.begin(), tag.end(), bytes.begin() + at);
-}
-
-void putWord (Bytes& out, size_t value)
-{
-    out.push_back (static_cast<uint8_t> (value));
-    out.push_back (static_cast<uint8_t> (value >> 8));
 }
 
 void setWord (Bytes& out, size_t at, size_t value)
@@ -236,7 +214,7 @@ int64_t StyleData::readContainer (const std::vector<uint8_t>& bytes)
                 section.midi->timeSignature[0] = packed >> 4;
                 section.midi->timeSignature[1] = packed & 0x0F;
                 if (section.midi->timeSignature[0] == 0)
-                    throw ContainerFault();
+                    throw ContainerReadFault();
             };
             const auto single = [&] (std::string_view name) {
                 const int i = listedIndex (name);

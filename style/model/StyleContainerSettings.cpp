@@ -3,11 +3,15 @@
 // with its part and middle-range transposition.
 #include "style/model/StyleData.h"
 
+#include "style/model/ContainerBytes.h"
+
 #include <algorithm>
 #include <map>
 #include <stdexcept>
 
 using namespace StyleDefinitions;
+
+using namespace containerbytes;
 
 namespace
 {
@@ -15,23 +19,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int v03 = 5;
 constexpr uint8_t emptyChannel = 0xF0;
-
-struct SettingsFault : std::runtime_error
-{
-    SettingsFault() : std::runtime_error ("settings record fault") {}
-};
-
-uint8_t byteAt (const Bytes& bytes, int64_t at)
-{
-    if (at < 0 || at >= (int64_t) bytes.size())
-        throw SettingsFault();
-    return bytes[(size_t) at];
-}
-
-uint16_t wordAt (const Bytes& bytes, int64_t at)
-{
-    return static_cast<uint16_t> (byteAt (bytes, at) | byteAt (bytes, at + 1) << 8);
-}
 
 // Device chord indexes the version knows, and those a source chord type may take.
 int deviceIndexCount (int version) { return version == v03 ? 39 : 34; }

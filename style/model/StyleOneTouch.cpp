@@ -3,40 +3,21 @@
 #include "style/model/StyleData.h"
 
 #include "controls/core/FileUtils.h"
+#include "style/model/ContainerBytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 using namespace StyleDefinitions;
+
+using namespace containerbytes;
 
 namespace
 {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int v03 = 5;
-
-struct OtsFault : std::runtime_error
-{
-    OtsFault() : std::runtime_error ("one-touch block fault") {}
-};
-
-uint8_t byteAt (const Bytes& bytes, int64_t at)
-{
-    if (at < 0 || at >= (int64_t) bytes.size())
-        throw OtsFault();
-    return bytes[(size_t) at];
-}
-
-uint16_t wordAt (const Bytes& bytes, int64_t at)
-{
-    return static_cast<uint16_t> (byteAt (bytes, at) | byteAt (bytes, at + 1) << 8);
-}
-
-void putWord (Bytes& out, size_t value)
-{
-    out.push_back (static_cast<uint8_t> (value));
-    out.push_back (static_cast<uint8_t> (value >> 8));
-}
 
 Bytes buildOtsBlock (const std::vector<std::shared_ptr<OtsInfo>>& settings, int version)
 {
@@ -51,6 +32,35 @@ Bytes buildOtsBlock (const std::vector<std::shared_ptr<OtsInfo>>& settings, int 
     out.push_back (4);
     out.insert (out.end(), payload.begin(), payload.end());
     return out;
+}
+
+// One setup event as the part record holds it: the kind, a length byte for the
+// text kinds (0xF0 and up), then the data. A read gathers repeated kinds into
+// one event; data longer than one event of its kind is written as repeated
+// events again, so it reads back as it was.
+void appendSetupEvent (Bytes& out, const VoiceSetupEvent& e)
+{
+    const auto kind = static_cast<uint8_t> (e.number);
+    if (e.data.empty())
+    {
+        out.push_back (kind);
+        if (kind >= 0xF0)
+            out.push_back (0);
+        else
+            out.insert (out.end(), kind >= 0xE0 ? 2 : 1, 0);
+        return;
+    }
+    const size_t size = kind >= 0xF0 ? 255 : kind >= 0xE0 ? 2 : 1;
+    for (size_t at = 0; at < e.data.size(); at += size)
+    {
+        const auto count = std::min (size, e.data.size() - at);
+        out.push_back (kind);
+        if (kind >= 0xF0)
+            out.push_back (static_cast<uint8_t> (count));
+        out.insert (out.end(), e.data.begin() + (int64_t) at, e.data.begin() + (int64_t) (at + count));
+        if (kind < 0xF0)
+            out.insert (out.end(), size - count, 0); // a fixed-size kind is always whole
+    }
 }
 
 // --- The built-in block --------------------------------------------------------------------
@@ -195,10 +205,7 @@ std::vector<uint8_t> OtsLayerInfo::encode (int version) const
     {
         Bytes events;
         for (const auto& e : setupEvents.events)
-        {
-            const auto b = e.toBytes();
-            events.insert (events.end(), b.begin(), b.end());
-        }
+            appendSetupEvent (events, e);
         putWord (out, events.size());
         out.insert (out.end(), events.begin(), events.end());
     }
@@ -225,7 +232,7 @@ int64_t OtsLayerInfo::read (const std::vector<uint8_t>& bytes, int version, int6
         const int64_t length = wordAt (bytes, offset + 8);
         const int64_t start = offset + 10, end = start + length;
         if (end > (int64_t) bytes.size())
-            throw OtsFault();
+            throw ContainerReadFault();
         for (int64_t at = start; at < end;)
         {
             const uint8_t kind = bytes[(size_t) at++];
@@ -233,13 +240,13 @@ int64_t OtsLayerInfo::read (const std::vector<uint8_t>& bytes, int version, int6
             if (kind >= 0xF0)
             {
                 if (at >= end)
-                    throw OtsFault();
+                    throw ContainerReadFault();
                 count = bytes[(size_t) at++];
             }
             else if (kind >= 0xE0)
                 count = 2;
             if (at + count > end)
-                throw OtsFault();
+                throw ContainerReadFault();
             setupEvents.addBytes (kind, Bytes (bytes.begin() + at, bytes.begin() + at + count));
             at += count;
         }

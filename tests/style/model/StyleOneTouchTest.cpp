@@ -201,3 +201,29 @@ TEST (QsFiles, SavedAndLoadedGiveTheSameBytes)
     ASSERT_TRUE (writeFileVector (dir.child ("file").getFullPathName(), Bytes { 1 }));
     EXPECT_FALSE (other.saveOtsFile (dir.child ("file/sub/x.qs").getFullPathName()));
 }
+
+TEST (OneTouchBlock, RepeatedKindsAreGatheredAndWrittenSoTheyReadBackTheSame)
+{
+    // 0x10 twice, 0xE0 twice, and a text split over two events.
+    Bytes list { 0x10, 1, 0xE0, 2, 3, 0x10, 4, 0xE0, 5, 6, 0xF0, 2, 'a', 'b', 0xF0, 1, 'c' };
+    Bytes bytes { 121, 10, 65, 0, 0, 0, 0, 64, (uint8_t) list.size(), 0 };
+    bytes.insert (bytes.end(), list.begin(), list.end());
+    OtsLayerInfo layer (0);
+    ASSERT_EQ (layer.read (bytes, 5, 0), (int64_t) bytes.size());
+    ASSERT_EQ (layer.setupEvents.events.size(), 3u);
+    EXPECT_EQ (layer.setupEvents.find (0x10)->data, (Bytes { 1, 4 }));
+    EXPECT_EQ (layer.setupEvents.find (0xE0)->data, (Bytes { 2, 3, 5, 6 }));
+    EXPECT_EQ (layer.setupEvents.find (0xF0)->data, (Bytes { 'a', 'b', 'c' }));
+
+    const auto written = layer.encode (5);
+    OtsLayerInfo back (0);
+    ASSERT_EQ (back.read (written, 5, 0), (int64_t) written.size());
+    EXPECT_EQ (back.setupEvents.events, layer.setupEvents.events);
+    EXPECT_EQ (back.encode (5), written);
+
+    // A text longer than one length byte holds.
+    layer.setupEvents.events.back().data.assign (300, 'x');
+    const auto longText = layer.encode (5);
+    ASSERT_EQ (back.read (longText, 5, 0), (int64_t) longText.size());
+    EXPECT_EQ (back.setupEvents.find (0xF0)->data.size(), 300u);
+}
