@@ -159,6 +159,9 @@ private:
     int kind;
     RefPackInfo* owner;
     std::vector<std::shared_ptr<Entry>> files;
+
+    // Its entries point back at it.
+    JUCE_DECLARE_NON_COPYABLE (RefFileGroup)
 };
 
 class RefVoiceFileGroup : public RefFileGroup<RefVoiceFileInfo>
@@ -237,4 +240,7 @@ private:
     uint8_t bankLsb = 0;
     juce::String name, path;
     ReleaseTarget* owner;
+
+    // Its groups point back at it.
+    JUCE_DECLARE_NON_COPYABLE (RefPackInfo)
 };

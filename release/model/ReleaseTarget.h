@@ -102,6 +102,9 @@ private:
 
     juce::String path;
     std::vector<std::shared_ptr<RefPackInfo>> packs;
+
+    // Its packs point back at it.
+    JUCE_DECLARE_NON_COPYABLE (ReleaseTarget)
 };
 
 // The file extension of packs (".HVPack", letter case ignored).
