@@ -111,7 +111,7 @@ protected:
     {
         const auto program = icontest::windowsProgram();
         if (! program.has_value())
-            GTEST_SKIP() << "HV_icon.exe is not built: no MinGW-w64 i686 cross compiler in this build";
+            GTEST_SKIP() << "HV_icon.exe is not built here: only the main build makes it, with a MinGW-w64 i686 compiler";
         exe = *program;
         ASSERT_TRUE (exe.existsAsFile()) << exe.getFullPathName();
     }
