@@ -2,6 +2,7 @@
 
 #include "controls/core/FileUtils.h"
 #include "device/VoiceTableFormat.h"
+#include "platform/CodePage.h"
 #include "voice/model/SoundBankSourceList.h"
 #include "voice/model/SoundFontConversion.h"
 #include "voice/model/VoiceManager.h"
@@ -28,6 +29,13 @@ constexpr size_t programAt = 4;
 constexpr juce::int64 logKeptBytes = 128 * 1024;
 
 const juce::String errorTitle = "Error";
+
+// Log lines quote source-list lines and file names as they were read; JUCE's
+// conversion overruns its buffer on malformed UTF-8.
+juce::String lineText (const std::string& line)
+{
+    return juce::String::fromUTF8 (sanitiseUtf8 (line).c_str());
+}
 
 juce::String inFolder (const juce::File& folder, const juce::String& name)
 {
@@ -189,7 +197,7 @@ void writeLog (const juce::File& file, const juce::String& welcome, const Lines&
     if (!out.openedOk())
         return;
     for (const auto& line : lines)
-        out << juce::String::fromUTF8 (line.c_str()) << "\r\n";
+        out << lineText (line) << "\r\n";
 }
 } // namespace
 
@@ -237,7 +245,7 @@ VoiceConversionResult runVoiceConversion (const VoiceConversionPaths& paths, con
     {
         juce::String message = "Load Error Log:";
         for (const auto& line : run.errors)
-            message << "\r\n" << juce::String::fromUTF8 (line.c_str());
+            message << "\r\n" << lineText (line);
         result.errors = run.errors;
         return finish (true, message);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Voice tables and name tables for the conversion tests and its fuzz seeds,
-// and the converted files read back with the voice-file readers.
+// instruments for their source lists, and the converted files read back with
+// the voice-file readers.
+#include "SoundBankFixtures.h"
 #include "device/VoiceTableBuilders.h"
 #include "device/VoiceTableFormat.h"
 #include "voice/model/VoiceManager.h"
@@ -92,6 +94,25 @@ inline Tables tables (const std::vector<TableVoice>& preset, const std::vector<T
         nameBlock ("DemoName", {}), nameBlock ("IconName", {}), nameBlock ("ArpName", { "Up" }),
         nameBlock ("SlicerName", {}) });
     return t;
+}
+
+// A record a drum key takes without repairs: equal amplitude-EG sustain and release times.
+inline InstrumentSplitRecord drumRecord (const std::string& sampleName, uint32_t loopFrame, uint32_t endFrame)
+{
+    auto r = bankfix::splitRecord (sampleName, loopFrame, endFrame);
+    auto& segments = r.parameters.aeg.segments;
+    segments[EnvelopeBlock::release].time = segments[EnvelopeBlock::sustain].time;
+    return r;
+}
+
+// An instrument file in the source folder with a 16-bit WAV file of that many frames per sample.
+inline void writeInstrument (const juce::File& source, const std::string& name,
+                             std::vector<InstrumentSplitRecord> records,
+                             const std::vector<std::pair<std::string, size_t>>& waves)
+{
+    bankfix::writeInstrument (source.getChildFile (name), std::move (records));
+    for (const auto& [wave, frames] : waves)
+        bankfix::writeBytes (source.getChildFile (wave + ".wav"), bankfix::monoWav (frames));
 }
 
 // A converted file read with the reader of its extension (".vpi" or ".kpt"); null when it does not read.

@@ -3,7 +3,6 @@
 // the logs, and file names from the name table that stay in their run folder.
 #include "voice/model/VoiceConversion.h"
 
-#include "SoundBankFixtures.h"
 #include "VoiceConversionFixtures.h"
 #include "VoiceModelFixtures.h"
 #include "support/TempDir.h"
@@ -16,19 +15,11 @@
 namespace
 {
 using namespace bankfix;
+using convfix::drumRecord;
 using convfix::TableVoice;
 using Lines = std::vector<std::string>;
 
 constexpr const char* stamp = "20261213183207";
-
-// A record a drum key takes without repairs: equal amplitude-EG sustain and release times.
-InstrumentSplitRecord drumRecord (const std::string& sampleName, uint32_t loopFrame, uint32_t endFrame)
-{
-    auto r = splitRecord (sampleName, loopFrame, endFrame);
-    auto& segments = r.parameters.aeg.segments;
-    segments[EnvelopeBlock::release].time = segments[EnvelopeBlock::sustain].time;
-    return r;
-}
 
 // A piano and a bass (program 0 and 32, bank 0|0), an 8-bit voice (program
 // 40), a two-split voice whose second split has Repeat off (program 50), a
@@ -130,9 +121,7 @@ private:
     void instrument (const std::string& name, std::vector<InstrumentSplitRecord> records,
                      const std::vector<std::pair<std::string, size_t>>& waves)
     {
-        writeInstrument (source().getChildFile (name), std::move (records));
-        for (const auto& [wave, frames] : waves)
-            writeBytes (source().getChildFile (wave + ".wav"), monoWav (frames));
+        convfix::writeInstrument (source(), name, std::move (records), waves);
     }
 };
 
@@ -250,6 +239,14 @@ TEST_F (VoiceConversionTest, ABankThatDoesNotBuildShowsItsLogAndMakesNoRunFolder
     EXPECT_EQ (result.message, expected);
     EXPECT_TRUE (result.message.contains ("Missing.r8i"));
     EXPECT_FALSE (output.exists());
+}
+
+TEST_F (VoiceConversionTest, MalformedUtf8OfTheBankLogIsMendedInTheMessage)
+{
+    setList ("{normal instrument}\nBad\xC3\x28 0 0|0\n"); // the list quotes the line: no ".r8i"
+    const auto result = convert ({ { 0, 0, 0, 0, 0, "Piano" } });
+    ASSERT_FALSE (result.errors.empty());
+    EXPECT_TRUE (result.message.containsChar (0xFFFD)) << result.message;
 }
 
 TEST_F (VoiceConversionTest, TablesThatDoNotReadMakeNoRunFolder)
