@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <fstream>
 #include <string>
 
@@ -41,5 +42,16 @@ inline juce::File scratchFolder (const juce::String& name)
 inline void resetPeak()
 {
     std::ofstream ("/proc/self/clear_refs") << "5";
+}
+
+// The resident memory one run of work adds at its peak, in KB, measured from a
+// heap that has given its free memory back, so it counts fresh pages only.
+template <typename Work> long peakKbOfOneRun (Work work)
+{
+    malloc_trim (0);
+    const long before = statusKb ("VmRSS:");
+    resetPeak();
+    work();
+    return statusKb ("VmHWM:") - before;
 }
 } // namespace bench

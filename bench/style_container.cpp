@@ -3,8 +3,9 @@
 // with the tidy-up, saved as a V03 container, and that container read back;
 // each beside one plain read or write of a file of the same size.
 //
-// Median of 5 single runs; peak memory is the resident high-water mark, reset
-// before every run, minus what was resident before it, also per stored event.
+// Median of 5 single runs on a warm heap; peak memory is what one more run adds
+// to the resident memory of a heap that has given its free memory back, also
+// per stored event.
 #include "controls/core/FileUtils.h"
 #include "style/model/StyleData.h"
 
@@ -19,8 +20,6 @@
 
 namespace
 {
-using bench::resetPeak;
-using bench::statusKb;
 
 juce::File workFolder()
 {
@@ -100,15 +99,10 @@ size_t storedEvents (const StyleData& style)
 
 template <typename Work> void measure (benchmark::State& state, Work work)
 {
-    long peakKb = 0;
     size_t events = 0;
     for (auto _ : state)
-    {
-        const long before = statusKb ("VmRSS:");
-        resetPeak();
         events = work();
-        peakKb = std::max (peakKb, statusKb ("VmHWM:") - before);
-    }
+    const long peakKb = bench::peakKbOfOneRun (work);
     state.counters["events"] = double (events);
     state.counters["peak_MB"] = double (peakKb) * 1024.0 / 1e6;
     if (events > 0)
@@ -180,10 +174,9 @@ HV_STYLE_BENCH (BM_ReadContainer);
 
 int main (int argc, char** argv)
 {
-    // Keep freed memory in the process: every run then works on a warm heap
+    // Keep freed memory in the process: the timed runs then work on a warm heap
     // instead of faulting fresh pages in, which would make the larger inputs
-    // look slower than their work. Peak memory is read on a fresh process (run
-    // one benchmark at a time with --benchmark_filter).
+    // look slower than their work.
     mallopt (M_TRIM_THRESHOLD, 1 << 30);
     mallopt (M_MMAP_THRESHOLD, 1 << 30);
     benchmark::Initialize (&argc, argv);

@@ -5,8 +5,8 @@
 // markers, a file with one delta of 0x0FFFFFFF, and styles of 100,000 note-ons
 // whose note-offs are missing or lie far beyond their section.
 //
-// Median of 5 single runs; peak memory is the resident high-water mark, reset
-// before every run, minus what was resident before it.
+// Median of 5 single runs on a warm heap; peak memory is what one more run adds
+// to the resident memory of a heap that has given its free memory back.
 #include "controls/core/FileUtils.h"
 #include "style/model/MidiFile.h"
 #include "style/model/StyleData.h"
@@ -22,8 +22,6 @@
 
 namespace
 {
-using bench::resetPeak;
-using bench::statusKb;
 
 juce::File workFolder()
 {
@@ -124,15 +122,10 @@ template <typename Work> void measure (benchmark::State& state, const std::strin
         return;
     }
     const auto path = found->second;
-    long peakKb = 0;
     size_t events = 0;
     for (auto _ : state)
-    {
-        const long before = statusKb ("VmRSS:");
-        resetPeak();
         events = work (path);
-        peakKb = std::max (peakKb, statusKb ("VmHWM:") - before);
-    }
+    const long peakKb = bench::peakKbOfOneRun ([&] { return work (path); });
     state.counters["events"] = double (events);
     state.counters["peak_MB"] = double (peakKb) * 1024.0 / 1e6;
     state.counters["file_MB"] = double (*readableFileSize (path)) / 1e6;
@@ -184,10 +177,9 @@ void registerAll()
 
 int main (int argc, char** argv)
 {
-    // Keep freed memory in the process: every run then works on a warm heap
+    // Keep freed memory in the process: the timed runs then work on a warm heap
     // instead of faulting fresh pages in, which would make the larger inputs
-    // look slower than their work. Peak memory is read on a fresh process (run
-    // one benchmark at a time with --benchmark_filter).
+    // look slower than their work.
     mallopt (M_TRIM_THRESHOLD, 1 << 30);
     mallopt (M_MMAP_THRESHOLD, 1 << 30);
     benchmark::Initialize (&argc, argv);
