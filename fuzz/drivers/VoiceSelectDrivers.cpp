@@ -8,6 +8,7 @@
 #include "voice/select/core/MidiDeviceXmlWriter.h"
 
 #include "device/VoiceTableBuilders.h"
+#include "voice/select/core/ExportTables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,16 +18,6 @@ namespace hvfuzz
 {
 namespace
 {
-std::vector<std::string> crlfLines (const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    for (auto end = text.find ("\r\n"); end != std::string::npos; at = end + 2, end = text.find ("\r\n", at))
-        lines.push_back (text.substr (at, end - at));
-    lines.push_back (text.substr (at));
-    return lines;
-}
-
 bool startsWith (const std::string& s, const std::string& prefix) { return s.compare (0, prefix.size(), prefix) == 0; }
 
 // A name of the line-based texts: no control character, no bracket.
@@ -167,7 +158,7 @@ void checkMidiDeviceXml (const std::string& text, const VoiceTableLists& lists)
 void checkLines (const std::string& text, const std::string& device, bool (*allowed) (const std::string&, const std::string&),
                  const char* what)
 {
-    for (const auto& line : crlfLines (text))
+    for (const auto& line : exporttest::crlfLines (text))
         require (line.find_first_of ("\r\n") == std::string::npos && allowed (line, device), what);
 }
 

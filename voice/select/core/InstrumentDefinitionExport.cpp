@@ -40,20 +40,32 @@ bool hasVoices (const VoiceNameRecord& group)
 void writeBanks (std::string& text, std::string& instrument, const std::vector<PrefixedGroups>& working,
                  const std::string& device, const std::string& bankWord, bool chinese)
 {
+    // The patch lines in list order, all in one buffer, then sorted by bank.
     struct PatchLine
     {
         int bank;
-        std::string text;
+        size_t from, length;
     };
+    std::string buffer;
     std::vector<PatchLine> lines;
     for (const auto& [groups, prefix] : working)
         for (const auto& group : *groups)
             for (const auto& voice : group.voices)
                 if (voice != nullptr && hasBankNumber (*voice))
-                    lines.push_back ({ voice->key().bankNumber(),
-                                       std::to_string (voice->program) + "=[" + prefix + std::to_string (voice->id)
-                                           + "] " + exportLineName (voiceName (*voice, chinese)) + "\r\n" });
+                {
+                    const auto from = buffer.size();
+                    buffer += std::to_string (voice->program) + "=[" + prefix + std::to_string (voice->id) + "] "
+                              + exportLineName (voiceName (*voice, chinese)) + "\r\n";
+                    lines.push_back ({ voice->key().bankNumber(), from, buffer.size() - from });
+                }
     std::stable_sort (lines.begin(), lines.end(), [] (const auto& a, const auto& b) { return a.bank < b.bank; });
+
+    // Header and closing blank lines of a section: at most this long.
+    const size_t sectionSize = device.size() + bankWord.size() + 12;
+    size_t size = text.size() + buffer.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        size += i == 0 || lines[i].bank != lines[i - 1].bank ? sectionSize : 0;
+    text.reserve (size);
 
     for (size_t i = 0; i < lines.size();)
     {
@@ -63,7 +75,7 @@ void writeBanks (std::string& text, std::string& instrument, const std::vector<P
         instrument += "Patch[" + bank + "]=" + title + "\r\n";
         const int current = lines[i].bank;
         for (; i < lines.size() && lines[i].bank == current; ++i)
-            text += lines[i].text;
+            text.append (buffer, lines[i].from, lines[i].length);
         text += "\r\n\r\n";
     }
 }

@@ -42,14 +42,15 @@ inline VoiceTableLists smallLists()
     return lists;
 }
 
-inline size_t voiceCount (const VoiceTableLists& lists)
+// The lines of a text whose lines end with CR LF; the last one has no end.
+inline std::vector<std::string> crlfLines (const std::string& text)
 {
-    size_t n = 0;
-    for (const auto* groups : { &lists.presetCategories, &lists.gm2Categories, &lists.megaCategories,
-                                &lists.expansionCategories })
-        for (const auto& g : *groups)
-            for (const auto& v : g.voices)
-                n += v != nullptr ? 1 : 0;
-    return n;
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (auto end = text.find ("\r\n"); end != std::string::npos; at = end + 2, end = text.find ("\r\n", at))
+        lines.push_back (text.substr (at, end - at));
+    lines.push_back (text.substr (at));
+    return lines;
 }
+
 } // namespace exporttest

@@ -32,21 +32,11 @@ VoiceTableLists mixedLists()
     return lists;
 }
 
-std::vector<std::string> linesOf (const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    for (auto end = text.find ("\r\n"); end != std::string::npos; at = end + 2, end = text.find ("\r\n", at))
-        lines.push_back (text.substr (at, end - at));
-    lines.push_back (text.substr (at));
-    return lines;
-}
-
 // The texts of both languages line by line: equal, or equal up to the given
 // separator after which the names stand.
 void expectOnlyNamesDiffer (const std::string& english, const std::string& chinese, const std::string& beforeName)
 {
-    const auto en = linesOf (english), cn = linesOf (chinese);
+    const auto en = crlfLines (english), cn = crlfLines (chinese);
     ASSERT_EQ (en.size(), cn.size());
     int named = 0;
     for (size_t i = 0; i < en.size(); ++i)
@@ -242,14 +232,14 @@ TEST (InstrumentDefinition, NamesAndDeviceNameCannotOpenASection)
     lists.presetCategories = { group ("G\r\n[x]", "G", { voice ("Pad\r\n[Other Bank #1]", "垫", 0, 3, 1, 7) }) };
     lists.gm2Categories = { group ("GM", "GM", { voice ("Bell\n", "钟", 121, 0, 14, 8) }) };
     const auto text = buildInstrumentDefinition (lists, "Dev]\r\n[Evil", false);
-    EXPECT_THAT (linesOf (text), ::testing::Contains ("1=[7] Pad  (Other Bank #1)"));
-    EXPECT_THAT (linesOf (text), ::testing::Contains ("14=[GM-8] Bell "));
-    EXPECT_THAT (linesOf (text), ::testing::Contains ("[Dev)  (Evil Bank #3]"));
+    EXPECT_THAT (crlfLines (text), ::testing::Contains ("1=[7] Pad  (Other Bank #1)"));
+    EXPECT_THAT (crlfLines (text), ::testing::Contains ("14=[GM-8] Bell "));
+    EXPECT_THAT (crlfLines (text), ::testing::Contains ("[Dev)  (Evil Bank #3]"));
     const auto script = buildPatchNameScript (lists, "Dev]\r\n[Evil", false);
-    EXPECT_THAT (linesOf (script), ::testing::Contains ("[g1]\t\tG  (x)"));
-    EXPECT_THAT (linesOf (script), ::testing::Contains ("[device name]\tDev)  (Evil"));
+    EXPECT_THAT (crlfLines (script), ::testing::Contains ("[g1]\t\tG  (x)"));
+    EXPECT_THAT (crlfLines (script), ::testing::Contains ("[device name]\tDev)  (Evil"));
     for (const auto* t : { &text, &script })
-        EXPECT_EQ (linesOf (*t).size(), 1 + (size_t) std::count (t->begin(), t->end(), '\n'))
+        EXPECT_EQ (crlfLines (*t).size(), 1 + (size_t) std::count (t->begin(), t->end(), '\n'))
             << "every line end is a CR LF of the layout";
 }
 
