@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace hvtest;
 
 namespace
@@ -162,6 +164,15 @@ TEST_F (VoiceListExport, NamesTheCodePageLacksAreReportedAndWrittenAsQuestionMar
     auto* box = waitForBox();
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), tr ("Warning"));
+    // A picture of the box, kept with HV_SNAPSHOT_DIR.
+    if (const char* keep = std::getenv ("HV_SNAPSHOT_DIR"); keep != nullptr && *keep != 0)
+    {
+        const auto file = juce::File (keep).getChildFile ("export_names_warning.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (box->createComponentSnapshot (box->getLocalBounds()), out));
+    }
     EXPECT_TRUE (box->getDescription().endsWith (". " + tr ("Export_Names_Outside_Code_Page") + " 2\n"
                                                  + juce::String::fromUTF8 ("Ωmega Two\nWarm Ψ Pad")))
         << box->getDescription();
