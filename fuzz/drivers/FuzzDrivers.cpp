@@ -53,6 +53,7 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "wave", runWave, waveSeeds },
         { "soundfont", runSoundFont, soundFontSeeds },
         { "soundfont_conversion", runSoundFontConversion, soundFontConversionSeeds },
+        { "voice_conversion", runVoiceConversion, voiceConversionSeeds },
         { "voi_file", runVoiFile, voiFileSeeds },
         { "vpi_file", runVpiFile, vpiFileSeeds },
         { "kit_file", runKitFile, kitFileSeeds },
