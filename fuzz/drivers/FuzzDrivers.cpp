@@ -42,6 +42,7 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "device_reply", runDeviceReply, deviceReplySeeds },
         { "voice_table", runVoiceTable, voiceTableSeeds },
         { "conversion_table", runConversionTable, conversionTableSeeds },
+        { "voice_list_exports", runVoiceListExports, voiceListExportsSeeds },
         { "effect_table", runEffectTable, effectTableSeeds },
         { "language_table", runLanguageTable, languageTableSeeds },
         { "folder_settings", runFolderSettings, folderSettingsSeeds },

@@ -52,6 +52,8 @@ bool runVoiceTable (const uint8_t* data, size_t size);
 std::vector<Bytes> voiceTableSeeds();
 bool runConversionTable (const uint8_t* data, size_t size);
 std::vector<Bytes> conversionTableSeeds();
+bool runVoiceListExports (const uint8_t* data, size_t size);
+std::vector<Bytes> voiceListExportsSeeds();
 
 bool runEffectTable (const uint8_t* data, size_t size);
 std::vector<Bytes> effectTableSeeds();
