@@ -104,7 +104,7 @@ ArpOctaveState nextOctave (int octaveMode, int range, int patternLength, ArpOcta
     return state;
 }
 
-int ratchetCountFor (const ArpParameters& parameters, uint32_t r)
+ArpRatchetShares::ArpRatchetShares (const ArpParameters& parameters)
 {
     const int p = parameters.ratchetProbability;
     const int ratchet = parameters.ratchet;
@@ -122,7 +122,7 @@ int ratchetCountFor (const ArpParameters& parameters, uint32_t r)
         c8 = ((ratchet - 64) * d) / 192;
         c4 = c2 = (d - c8) / 2;
     }
-    // Counts 2, 3, 4, 6, 8, 12; with Triple each share gives half to its triplet partner.
+    // With Triple each share gives half to its triplet partner.
     int shares[6] = { c2, 0, c4, 0, c8, 0 };
     if (parameters.ratchetTriple != 0)
         for (int i = 0; i < 6; i += 2)
@@ -130,14 +130,17 @@ int ratchetCountFor (const ArpParameters& parameters, uint32_t r)
             shares[i + 1] = shares[i] - shares[i] / 2;
             shares[i] /= 2;
         }
-    static constexpr int counts[6] = { 2, 3, 4, 6, 8, 12 };
     uint32_t sum = 0;
-    for (int i = 0; i < 6; ++i)
-    {
-        sum += uint32_t (shares[i]);
-        if (sum > r)
+    for (size_t i = 0; i < 6; ++i)
+        sums[i] = sum += uint32_t (shares[i]);
+}
+
+int ArpRatchetShares::countFor (uint32_t r) const
+{
+    static constexpr int counts[6] = { 2, 3, 4, 6, 8, 12 };
+    for (size_t i = 0; i < 6; ++i)
+        if (sums[i] > r)
             return counts[i];
-    }
     return 1;
 }
 
@@ -152,13 +155,14 @@ ArpRatchetSplit splitStep (int count, int baseLength)
 
 ArpEngine::ArpEngine (ArpTimeSource& timeSource) : time (timeSource)
 {
-    latched.reserve (128);
-    pressed.reserve (128);
+    latched.keys.reserve (128);
+    pressed.keys.reserve (128);
     pool.reserve (2048);
     freeNodes.reserve (pool.capacity());
     order.reserve (2048);
     merged.reserve (2048);
     batch.reserve (outputSize * 12);
+    batchScratch.reserve (batch.capacity());
     chainHead.fill (noNode);
     const TableEntry empty { 0xFF, 0xFFFF };
     playedTable.fill (empty);
@@ -203,13 +207,28 @@ void ArpEngine::pushKey (int note, int velocity)
 
 bool ArpEngine::isKeyHeld (int note) const
 {
-    return std::any_of (pressed.begin(), pressed.end(), [note] (const KeyEntry& k) { return k.note == note; });
+    return note >= 0 && note < 128 && pressed.contains (note);
 }
 
-void ArpEngine::removeFromList (std::vector<KeyEntry>& list, int note)
+void ArpEngine::KeyList::append (int note, int velocity)
 {
-    list.erase (std::remove_if (list.begin(), list.end(), [note] (const KeyEntry& k) { return k.note == note; }),
-                list.end());
+    keys.push_back ({ uint16_t (note), uint16_t (velocity) });
+    ++copies[size_t (note)];
+}
+
+void ArpEngine::KeyList::remove (int note)
+{
+    if (!contains (note))
+        return;
+    keys.erase (std::remove_if (keys.begin(), keys.end(), [note] (const KeyEntry& k) { return k.note == note; }),
+                keys.end());
+    copies[size_t (note)] = 0;
+}
+
+void ArpEngine::KeyList::clear()
+{
+    keys.clear();
+    copies.fill (0);
 }
 
 void ArpEngine::applyKey (int note, int velocity)
@@ -235,28 +254,29 @@ void ArpEngine::applyKey (int note, int velocity)
         }
     }
     if (!p.latch() || (!p.isSynth() && press))
-        removeFromList (latched, note);
-    removeFromList (pressed, note);
+        latched.remove (note);
+    pressed.remove (note);
     if (press)
     {
         // Only the first 128 latched notes are ever played.
-        if (latched.size() < 128)
-            latched.push_back ({ uint16_t (note), uint16_t (velocity) });
-        pressed.push_back ({ uint16_t (note), uint16_t (velocity) });
+        if (latched.keys.size() < 128)
+            latched.append (note, velocity);
+        pressed.append (note, velocity);
     }
-    pressedCount = int (pressed.size());
-    rebuildTables();
+    pressedCount = int (pressed.keys.size());
+    // The tables are rebuilt once the ring is empty; until then only their size counts.
+    heldCount = int (std::min<size_t> (latched.keys.size(), 128));
 }
 
 void ArpEngine::rebuildTables()
 {
     const TableEntry empty { 0xFF, 0xFFFF };
-    heldCount = int (std::min<size_t> (latched.size(), 128));
+    heldCount = int (std::min<size_t> (latched.keys.size(), 128));
     std::array<uint8_t, 128> counts{};
     std::array<uint16_t, 128> lastValue{};
     for (int i = 0; i < heldCount; ++i)
     {
-        const auto& key = latched[size_t (i)];
+        const auto& key = latched.keys[size_t (i)];
         playedTable[size_t (i)] = { uint8_t (key.note), key.velocity };
         ++counts[key.note];
         lastValue[key.note] = key.velocity;
@@ -586,9 +606,9 @@ int ArpEngine::drawRandom (int modulo)
     return int (stepRandom() % uint32_t (std::max (modulo, 1)));
 }
 
-int ArpEngine::drawRatchetCount()
+int ArpEngine::drawRatchetCount (const ArpRatchetShares& shares)
 {
-    return ratchetCountFor (params(), stepRandom() & 0x7FFF);
+    return shares.countFor (stepRandom() & 0x7FFF);
 }
 
 // --- Tick --------------------------------------------------------------------
@@ -623,18 +643,24 @@ const ArpEngine::Output& ArpEngine::tick (int32_t tickCount)
     clearOutput();
     secondsRead = false;
     now = tickCount;
-    while (ringRead != ringWrite)
+    if (ringRead != ringWrite)
     {
-        const auto key = ring[size_t (ringRead)];
-        ringRead = (ringRead + 1) % ringSize;
-        applyKey (key.note, key.velocity);
+        while (ringRead != ringWrite)
+        {
+            const auto key = ring[size_t (ringRead)];
+            ringRead = (ringRead + 1) % ringSize;
+            applyKey (key.note, key.velocity);
+        }
+        rebuildTables();
     }
     flushOwedOffs();
 
     const int32_t d = nextStepTime();
     const int32_t slotAfter = now >= d ? pairSlot + 1 : pairSlot;
 
-    // Due notes end first; one that finds no room ends in the next tick.
+    // Due notes end first; one that finds no room ends in the next tick. A
+    // part that never began (its ticks were skipped) ends without a note-off,
+    // which would cut another copy of the note short.
     for (dropDeadHead(); orderHead < order.size(); dropDeadHead())
     {
         auto& n = pool[size_t (order[orderHead])];
@@ -672,18 +698,21 @@ const ArpEngine::Output& ArpEngine::tick (int32_t tickCount)
 
     const auto advance = advanceStep();
     if (advance.restarted)
+    {
         // Held notes sort last.
         for (size_t i = order.size(); i > orderHead && pool[size_t (order[i - 1])].end == noEnd; --i)
             if (pool[size_t (order[i - 1])].live)
                 releaseNode (order[i - 1]);
+    }
     if (advance.octave)
         octave = nextOctave (params().octaveMode, params().octaveCount(), patternLength(), octave);
     resolveNotePosition();
 
     generateNotes();
     const int32_t baseLength = lengthOf (swingPhase);
+    const ArpRatchetShares shares (params());
     for (int i = 0; i < generatedCount; ++i)
-        playGenerated (generated[size_t (i)], d, baseLength);
+        playGenerated (generated[size_t (i)], d, baseLength, shares);
     mergeBatch();
 
     pairSlot = slotAfter;
@@ -875,12 +904,12 @@ void ArpEngine::generateAt (int position, int octaveIndex)
     }
 }
 
-void ArpEngine::playGenerated (const Generated& g, int32_t stepStart, int32_t baseLength)
+void ArpEngine::playGenerated (const Generated& g, int32_t stepStart, int32_t baseLength, const ArpRatchetShares& shares)
 {
     // A note-on of velocity 0 would read as a note-off: such a note is silent, so it is not made.
     if (g.velocity == 0)
         return;
-    ScheduledNote note { g.channel, g.note, g.velocity, false, true, stepStart, noEnd, 0, noNode };
+    ScheduledNote note { g.channel, g.note, g.velocity, false, true, stepStart, noEnd, 0, noNode, noNode };
     if (g.gateValue == arpLegatoGate)
     {
         const int node = scheduleNote (note);
@@ -891,7 +920,7 @@ void ArpEngine::playGenerated (const Generated& g, int32_t stepStart, int32_t ba
         }
         return;
     }
-    const auto split = splitStep (drawRatchetCount(), baseLength);
+    const auto split = splitStep (drawRatchetCount (shares), baseLength);
     const int64_t sub = split.subLength;
     const int64_t soundLength = g.gateValue <= 100 ? g.gateValue * sub / 100
                                                    : int64_t (g.gateValue - 100) * stepLength / 100 + sub;
@@ -931,22 +960,41 @@ void ArpEngine::freeNode (int node)
     freeNodes.push_back (node);
 }
 
-int ArpEngine::scheduleNote (ScheduledNote note)
+int ArpEngine::scheduleNote (const ScheduledNote& note)
 {
+    bool heldCopy = false;
     for (int i = chainHead[note.note]; i != noNode; i = pool[size_t (i)].nextSameNote)
-        if (pool[size_t (i)].channel == note.channel && pool[size_t (i)].start == note.start)
+    {
+        const auto& other = pool[size_t (i)];
+        if (other.channel != note.channel)
+            continue;
+        if (other.start == note.start)
             return noNode;
-    for (int i = chainHead[note.note]; i != noNode;)
+        heldCopy = heldCopy || other.end == noEnd;
+    }
+    // A held copy of the note ends where the note plays again.
+    for (int i = chainHead[note.note]; heldCopy && i != noNode;)
     {
         const int next = pool[size_t (i)].nextSameNote;
         if (pool[size_t (i)].channel == note.channel && pool[size_t (i)].end == noEnd)
             releaseNode (i);
         i = next;
     }
+    // Field by field: a copy of the whole argument after changing a byte of it stalls.
     const int node = allocateNode();
-    note.live = true;
-    note.nextSameNote = chainHead[note.note];
-    pool[size_t (node)] = note;
+    auto& n = pool[size_t (node)];
+    n.channel = note.channel;
+    n.note = note.note;
+    n.velocity = note.velocity;
+    n.started = false;
+    n.live = true;
+    n.start = note.start;
+    n.end = note.end;
+    n.gateLength = note.gateLength;
+    n.previousSameNote = noNode;
+    n.nextSameNote = chainHead[note.note];
+    if (n.nextSameNote != noNode)
+        pool[size_t (n.nextSameNote)].previousSameNote = node;
     chainHead[note.note] = node;
     batch.push_back (node);
     return node;
@@ -954,12 +1002,14 @@ int ArpEngine::scheduleNote (ScheduledNote note)
 
 void ArpEngine::unchain (int node)
 {
-    int* link = &chainHead[pool[size_t (node)].note];
-    while (*link != noNode && *link != node)
-        link = &pool[size_t (*link)].nextSameNote;
-    if (*link == node)
-        *link = pool[size_t (node)].nextSameNote;
-    pool[size_t (node)].nextSameNote = noNode;
+    auto& n = pool[size_t (node)];
+    if (n.previousSameNote != noNode)
+        pool[size_t (n.previousSameNote)].nextSameNote = n.nextSameNote;
+    else
+        chainHead[n.note] = n.nextSameNote;
+    if (n.nextSameNote != noNode)
+        pool[size_t (n.nextSameNote)].previousSameNote = n.previousSameNote;
+    n.nextSameNote = n.previousSameNote = noNode;
 }
 
 void ArpEngine::releaseNode (int node)
@@ -990,11 +1040,35 @@ void ArpEngine::dropDeadHead()
     }
 }
 
+void ArpEngine::sortBatchByEnd()
+{
+    // A stable radix sort on the ends counted from the earliest: a step's ends
+    // lie close together, so it is mostly two passes, and it needs no memory
+    // of its own as std::stable_sort would.
+    uint32_t first = noEnd, last = 0;
+    for (int node : batch)
+    {
+        first = std::min (first, pool[size_t (node)].end);
+        last = std::max (last, pool[size_t (node)].end);
+    }
+    batchScratch.resize (batch.size());
+    for (int shift = 0; shift < 32 && ((last - first) >> shift) != 0; shift += 8)
+    {
+        std::array<uint32_t, 257> starts{};
+        for (int node : batch)
+            ++starts[((pool[size_t (node)].end - first) >> shift & 0xFF) + 1];
+        for (size_t i = 1; i < starts.size(); ++i)
+            starts[i] += starts[i - 1];
+        for (int node : batch)
+            batchScratch[starts[(pool[size_t (node)].end - first) >> shift & 0xFF]++] = node;
+        batch.swap (batchScratch);
+    }
+}
+
 void ArpEngine::mergeBatch()
 {
     if (batch.empty())
         return;
-    // Equal ends keep the order they were made in, after the notes already there.
     auto isDead = [this] (int node) {
         if (pool[size_t (node)].live)
             return false;
@@ -1002,8 +1076,8 @@ void ArpEngine::mergeBatch()
         return true;
     };
     batch.erase (std::remove_if (batch.begin(), batch.end(), isDead), batch.end());
-    std::stable_sort (batch.begin(), batch.end(),
-                      [this] (int a, int b) { return pool[size_t (a)].end < pool[size_t (b)].end; });
+    sortBatchByEnd();
+    // Equal ends keep the order they were made in, after the notes already there.
     merged.clear();
     merged.reserve (order.size() - orderHead + batch.size());
     size_t j = 0;

@@ -55,8 +55,20 @@ struct ArpRatchetSplit
     int count;
     int subLength;
 };
-// The count drawn for the 15-bit random value r from the ratchet bytes.
-int ratchetCountFor (const ArpParameters& parameters, uint32_t r);
+// The running sums of the shares of the counts 2, 3, 4, 6, 8 and 12 out of
+// 32768, from the ratchet bytes.
+struct ArpRatchetShares
+{
+    std::array<uint32_t, 6> sums{};
+
+    explicit ArpRatchetShares (const ArpParameters& parameters);
+    // The count drawn for the 15-bit random value r: 1 when no share takes it.
+    int countFor (uint32_t r) const;
+};
+inline int ratchetCountFor (const ArpParameters& parameters, uint32_t r)
+{
+    return ArpRatchetShares (parameters).countFor (r);
+}
 // No split note is shorter than 8 ticks.
 ArpRatchetSplit splitStep (int count, int baseLength);
 
@@ -129,6 +141,19 @@ private:
         uint16_t velocity;
     };
 
+    // Keys in the order they came, with a count per note so that a note not
+    // in the list costs no search.
+    struct KeyList
+    {
+        std::vector<KeyEntry> keys;
+        std::array<uint8_t, 128> copies{};
+
+        bool contains (int note) const { return copies[size_t (note)] > 0; }
+        void append (int note, int velocity);
+        void remove (int note);
+        void clear();
+    };
+
     struct ScheduledNote
     {
         uint8_t channel;
@@ -139,7 +164,8 @@ private:
         int32_t start;
         uint32_t end;
         int32_t gateLength;
-        int nextSameNote;
+        int nextSameNote; // the other scheduled copies of the note
+        int previousSameNote;
     };
 
     struct Generated
@@ -152,7 +178,6 @@ private:
 
     void applyKey (int note, int velocity);
     void rebuildTables();
-    void removeFromList (std::vector<KeyEntry>& list, int note);
 
     int patternLength() const;
     int32_t lengthOf (int phase) const;
@@ -172,21 +197,22 @@ private:
     void generateNotes();
     void generateAt (int position, int octave);
     void addGenerated (int channel, int note, int velocity, int gateValue);
-    void playGenerated (const Generated& note, int32_t stepStart, int32_t baseLength);
+    void playGenerated (const Generated& note, int32_t stepStart, int32_t baseLength, const ArpRatchetShares& shares);
     // Held note index in the order the sort setting chooses; none for a sort that chooses none.
     const TableEntry* heldByOrder (int index) const;
     const ArpParameters& params() const;
     int drawRandom (int modulo);
     uint32_t stepRandom();
-    int drawRatchetCount();
+    int drawRatchetCount (const ArpRatchetShares& shares);
 
     // The schedule: nodes in a pool, an order by end tick, and a chain per note.
     int allocateNode();
     void freeNode (int node);
     // The node made, or none when the same note already starts there.
-    int scheduleNote (ScheduledNote note);
+    int scheduleNote (const ScheduledNote& note);
     void unchain (int node);
     void releaseNode (int node);
+    void sortBatchByEnd();
     void mergeBatch();
     void dropDeadHead();
     void resortByEnd();
@@ -217,8 +243,8 @@ private:
     bool secondsRead = false;
     uint32_t secondsThisTick = 0;
 
-    std::vector<KeyEntry> latched;
-    std::vector<KeyEntry> pressed;
+    KeyList latched;
+    KeyList pressed;
     int pressedCount = 0;
     std::array<TableEntry, 128> playedTable{};
     std::array<TableEntry, 128> sortedTable{};
@@ -233,6 +259,7 @@ private:
     std::vector<int> order; // by end tick; entries before orderHead are gone
     size_t orderHead = 0;
     std::vector<int> batch; // made in this step, not yet in the order
+    std::vector<int> batchScratch;
     std::vector<int> merged;
     std::array<int, 128> chainHead{};
     // Note-offs that found no room in a tick's output; they go out first in the next.
