@@ -56,6 +56,7 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "vpi_file", runVpiFile, vpiFileSeeds },
         { "kit_file", runKitFile, kitFileSeeds },
         { "kpt_file", runKptFile, kptFileSeeds },
+        { "arp_file", runArpFile, arpFileSeeds },
     };
     return drivers;
 }

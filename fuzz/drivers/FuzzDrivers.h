@@ -83,4 +83,7 @@ bool runKitFile (const uint8_t* data, size_t size);
 std::vector<Bytes> kitFileSeeds();
 bool runKptFile (const uint8_t* data, size_t size);
 std::vector<Bytes> kptFileSeeds();
+
+bool runArpFile (const uint8_t* data, size_t size);
+std::vector<Bytes> arpFileSeeds();
 } // namespace hvfuzz
