@@ -56,6 +56,11 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "vpi_file", runVpiFile, vpiFileSeeds },
         { "kit_file", runKitFile, kitFileSeeds },
         { "kpt_file", runKptFile, kptFileSeeds },
+        { "recent_targets", runRecentTargets, recentTargetsSeeds },
+        { "target_file", runTargetFile, targetFileSeeds },
+        { "pack_file", runPackFile, packFileSeeds },
+        { "size_cache", runSizeCache, sizeCacheSeeds },
+        { "instrument_info", runInstrumentInfo, instrumentInfoSeeds },
         { "arp_file", runArpFile, arpFileSeeds },
     };
     return drivers;

@@ -84,6 +84,17 @@ std::vector<Bytes> kitFileSeeds();
 bool runKptFile (const uint8_t* data, size_t size);
 std::vector<Bytes> kptFileSeeds();
 
+bool runRecentTargets (const uint8_t* data, size_t size);
+std::vector<Bytes> recentTargetsSeeds();
+bool runTargetFile (const uint8_t* data, size_t size);
+std::vector<Bytes> targetFileSeeds();
+bool runPackFile (const uint8_t* data, size_t size);
+std::vector<Bytes> packFileSeeds();
+bool runSizeCache (const uint8_t* data, size_t size);
+std::vector<Bytes> sizeCacheSeeds();
+bool runInstrumentInfo (const uint8_t* data, size_t size);
+std::vector<Bytes> instrumentInfoSeeds();
+
 bool runArpFile (const uint8_t* data, size_t size);
 std::vector<Bytes> arpFileSeeds();
 } // namespace hvfuzz

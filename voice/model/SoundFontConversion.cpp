@@ -3,6 +3,7 @@
 #include "app/core/AppFolders.h"
 #include "controls/core/FileUtils.h"
 #include "controls/core/TextUtils.h"
+#include "platform/FilePaths.h"
 #include "voice/model/SoundFontReader.h"
 #include "voice/model/VoiceManager.h"
 
@@ -24,11 +25,6 @@ constexpr int percussionBank = 128;
 // least this much silence, over which its element loops.
 constexpr size_t loopTailBytes = 32;
 constexpr size_t silentTailBytes = 64;
-
-juce::String joinPath (const juce::String& folder, const juce::String& name)
-{
-    return folder + juce::File::getSeparatorString() + name;
-}
 
 // The file name after the last separator, cut at its first "." (system code page).
 std::string soundFontBaseName (const juce::String& path)
