@@ -332,6 +332,24 @@ int32_t ArpEngine::nextStepTime() const
     return int32_t (t);
 }
 
+template <typename Change> void ArpEngine::changeTimedNotes (Change change)
+{
+    for (size_t i = orderHead; i < order.size(); ++i)
+    {
+        const int node = order[i];
+        auto& n = pool[size_t (node)];
+        if (!n.live || n.end == noEnd)
+            continue;
+        if (n.started)
+            change (n);
+        else
+        {
+            unchain (node);
+            n.live = false;
+        }
+    }
+}
+
 void ArpEngine::reschedule()
 {
     const int64_t s = stepLength;
@@ -385,41 +403,20 @@ void ArpEngine::reschedule()
             pairBase = int32_t (next);
         }
     }
-    // Sounding notes end by the new step; ratchets not yet begun are dropped.
-    for (size_t i = orderHead; i < order.size(); ++i)
-    {
-        const int node = order[i];
-        auto& n = pool[size_t (node)];
-        if (!n.live || n.end == noEnd)
-            continue;
-        if (!n.started)
-        {
-            unchain (node);
-            n.live = false;
-        }
-        else if (int64_t (n.end) > next)
+    // Sounding notes end by the new step.
+    changeTimedNotes ([next] (ScheduledNote& n) {
+        if (int64_t (n.end) > next)
             n.end = uint32_t (next);
-    }
+    });
 }
 
 void ArpEngine::setStepTicks (int32_t newLength)
 {
     const int32_t old = stepLength;
-    for (size_t i = orderHead; i < order.size(); ++i)
-    {
-        const int node = order[i];
-        auto& n = pool[size_t (node)];
-        if (!n.live || n.end == noEnd)
-            continue;
-        if (!n.started)
-        {
-            unchain (node);
-            n.live = false;
-            continue;
-        }
+    changeTimedNotes ([newLength, old] (ScheduledNote& n) {
         n.gateLength = int32_t ((int64_t (newLength) * n.gateLength) / old);
         n.end = uint32_t (int64_t (n.start) + std::max (n.gateLength, minimumNoteTicks));
-    }
+    });
     stepLength = newLength;
     resortByEnd();
     reschedule();
@@ -513,47 +510,19 @@ void ArpEngine::setSwing (int percent)
     reschedule();
 }
 
-void ArpEngine::setGate (int percent)
-{
-    if (arp != nullptr)
-        arp->parameters.gate = static_cast<uint8_t> (percent);
-}
+void ArpEngine::setGate (int percent) { store (&ArpParameters::gate, percent); }
 
-void ArpEngine::setVelocityMode (int mode)
-{
-    if (arp != nullptr)
-        arp->parameters.velocityMode = static_cast<uint8_t> (mode);
-}
+void ArpEngine::setVelocityMode (int mode) { store (&ArpParameters::velocityMode, mode); }
 
-void ArpEngine::setFixedVelocity (int velocity)
-{
-    if (arp != nullptr)
-        arp->parameters.fixedVelocity = static_cast<uint8_t> (velocity);
-}
+void ArpEngine::setFixedVelocity (int velocity) { store (&ArpParameters::fixedVelocity, velocity); }
 
-void ArpEngine::setVelocityMin (int velocity)
-{
-    if (arp != nullptr)
-        arp->parameters.velocityMin = static_cast<uint8_t> (velocity);
-}
+void ArpEngine::setVelocityMin (int velocity) { store (&ArpParameters::velocityMin, velocity); }
 
-void ArpEngine::setVelocityMax (int velocity)
-{
-    if (arp != nullptr)
-        arp->parameters.velocityMax = static_cast<uint8_t> (velocity);
-}
+void ArpEngine::setVelocityMax (int velocity) { store (&ArpParameters::velocityMax, velocity); }
 
-void ArpEngine::setStepCount (int count)
-{
-    if (arp != nullptr)
-        arp->parameters.stepCount = static_cast<int8_t> (count);
-}
+void ArpEngine::setStepCount (int count) { store (&ArpParameters::stepCount, count); }
 
-void ArpEngine::setCycleLength (int steps)
-{
-    if (arp != nullptr)
-        arp->parameters.length = static_cast<uint8_t> (steps);
-}
+void ArpEngine::setCycleLength (int steps) { store (&ArpParameters::length, steps); }
 
 void ArpEngine::setSort (int sort)
 {

@@ -185,7 +185,16 @@ private:
     int32_t nextStepTime() const;
     void reschedule();
     void setStepTicks (int32_t newLength);
+    // Every scheduled note with an end: one not yet begun is dropped (its step
+    // is no longer where it was), a sounding one is handed to change.
+    template <typename Change> void changeTimedNotes (Change change);
     void clampOctave();
+    // A plain setter: the field alone changes.
+    template <typename Field> void store (Field ArpParameters::*field, int value)
+    {
+        if (arp != nullptr)
+            arp->parameters.*field = static_cast<Field> (value);
+    }
 
     struct StepAdvance
     {
