@@ -62,6 +62,8 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "size_cache", runSizeCache, sizeCacheSeeds },
         { "instrument_info", runInstrumentInfo, instrumentInfoSeeds },
         { "arp_file", runArpFile, arpFileSeeds },
+        { "midi_reader", runMidiReader, midiReaderSeeds },
+        { "midi_to_arp", runMidiToArp, midiToArpSeeds },
     };
     return drivers;
 }
