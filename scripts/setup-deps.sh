@@ -8,6 +8,7 @@ packages=(
   juce-modules-source libtinyxml2-dev libminizip-dev libfreexl-dev libasound2-dev zlib1g-dev
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
   shared-mime-info desktop-file-utils xdg-utils
+  libxml2-utils  # xmllint, the reference reader of the MIDI-device export's test
   alsa-utils  # its sounds are real-world input of the WAV tests
   timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test
   # Real MIDI files, their note counts and a tune made with abc2midi for the MIDI reader's tests.

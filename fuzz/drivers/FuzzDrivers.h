@@ -52,6 +52,8 @@ bool runVoiceTable (const uint8_t* data, size_t size);
 std::vector<Bytes> voiceTableSeeds();
 bool runConversionTable (const uint8_t* data, size_t size);
 std::vector<Bytes> conversionTableSeeds();
+bool runVoiceListExports (const uint8_t* data, size_t size);
+std::vector<Bytes> voiceListExportsSeeds();
 
 bool runEffectTable (const uint8_t* data, size_t size);
 std::vector<Bytes> effectTableSeeds();
@@ -74,6 +76,8 @@ bool runSoundFont (const uint8_t* data, size_t size);
 std::vector<Bytes> soundFontSeeds();
 bool runSoundFontConversion (const uint8_t* data, size_t size);
 std::vector<Bytes> soundFontConversionSeeds();
+bool runVoiceConversion (const uint8_t* data, size_t size);
+std::vector<Bytes> voiceConversionSeeds();
 
 bool runVoiFile (const uint8_t* data, size_t size);
 std::vector<Bytes> voiFileSeeds();

@@ -473,13 +473,13 @@ void placeRecords (const QRN_Parameter_R8& block, R8iInfoUse& splits, int layerL
 
 // --- Interface ---------------------------------------------------------------------------------
 
-juce::String uniquePath (const juce::String& path)
+juce::String uniquePath (const juce::String& path, const juce::String& extension)
 {
-    if (!fileForPath (path).exists())
-        return path;
+    if (!fileForPath (path + extension).exists())
+        return path + extension;
     for (int n = 1;; ++n)
     {
-        const juce::String candidate = path + "(" + juce::String (n) + ")";
+        const juce::String candidate = path + "(" + juce::String (n) + ")" + extension;
         if (!fileForPath (candidate).exists())
             return candidate;
     }
