@@ -186,8 +186,8 @@ struct PhraseFile
 
 TEST (ArpPlayer, PhrasePlaysItsChannelAndStopsRewoundAtTheEnd)
 {
+    PhraseFile file; // outlives the player that holds it
     Rig rig;
-    PhraseFile file;
     rig.player.setPhraseReader (&file.reader);
     rig.player.setChannel (3);
     rig.player.startPhrase();
@@ -210,8 +210,8 @@ TEST (ArpPlayer, PhrasePlaysItsChannelAndStopsRewoundAtTheEnd)
 
 TEST (ArpPlayer, StartingOneModeStopsTheOther)
 {
+    PhraseFile file; // outlives the player that holds it
     Rig rig;
-    PhraseFile file;
     rig.player.setPhraseReader (&file.reader);
     rig.player.startArpeggio ({ key (60, 100) });
     rig.runFor (50);
@@ -253,8 +253,8 @@ TEST (ArpPlayer, PhraseNotesAreReleasedOnStopRewindAndChannelChange)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        PhraseFile file; // outlives the player that holds it
         Rig rig;
-        PhraseFile file;
         rig.player.setPhraseReader (&file.reader);
         rig.player.setChannel (3);
         rig.player.startPhrase();
