@@ -26,35 +26,34 @@ smf::Bytes overlappingNotes (int count)
     return smf::file (480, { a, b });
 }
 
-// The best of five reads, in milliseconds.
+// One read, in milliseconds.
 double readMs (const smf::Bytes& file, size_t& notes)
 {
-    double best = 1e300;
-    for (int run = 0; run < 5; ++run)
-    {
-        const auto start = Clock::now();
-        MidiReader reader;
-        reader.load (file.data(), file.size());
-        if (reader.parseHeader() != 0 || !reader.parseTracks())
-            return -1;
-        reader.buildSequence();
-        best = std::min (best, std::chrono::duration<double, std::milli> (Clock::now() - start).count());
-        notes = reader.notes().size();
-    }
-    return best;
+    const auto start = Clock::now();
+    MidiReader reader;
+    reader.load (file.data(), file.size());
+    if (reader.parseHeader() != 0 || !reader.parseTracks())
+        return -1;
+    reader.buildSequence();
+    const double ms = std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+    notes = reader.notes().size();
+    return ms;
 }
 
+// The best of nine reads of each, taken in turns, so that both sizes meet the
+// same moments of a busy machine.
 void BM_ReadOverlappingNotes (benchmark::State& state)
 {
     const auto small = overlappingNotes (200'000);
     const auto large = overlappingNotes (400'000);
-    double smallMs = 0, largeMs = 0;
+    double smallMs = 1e300, largeMs = 1e300;
     size_t smallNotes = 0, largeNotes = 0;
     for (auto _ : state)
-    {
-        smallMs = readMs (small, smallNotes);
-        largeMs = readMs (large, largeNotes);
-    }
+        for (int run = 0; run < 9; ++run)
+        {
+            smallMs = std::min (smallMs, readMs (small, smallNotes));
+            largeMs = std::min (largeMs, readMs (large, largeNotes));
+        }
     if (smallMs < 0 || largeMs < 0 || smallNotes != 200'000 || largeNotes != 400'000)
         state.SkipWithError ("the files did not read");
     state.counters["ms_200k"] = smallMs;

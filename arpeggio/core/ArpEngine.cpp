@@ -155,14 +155,20 @@ ArpRatchetSplit splitStep (int count, int baseLength)
 
 ArpEngine::ArpEngine (ArpTimeSource& timeSource) : time (timeSource)
 {
+    // Room for a busy schedule, written once so that the first steps find
+    // their memory in place.
+    const auto prepare = [] (auto& v, size_t size) {
+        v.resize (size);
+        v.clear();
+    };
     latched.keys.reserve (128);
     pressed.keys.reserve (128);
-    pool.reserve (2048);
-    freeNodes.reserve (pool.capacity());
-    order.reserve (2048);
-    merged.reserve (2048);
-    batch.reserve (outputSize * 12);
-    batchScratch.reserve (batch.capacity());
+    prepare (pool, 2048);
+    prepare (freeNodes, pool.capacity());
+    prepare (order, 2048);
+    prepare (merged, 2048);
+    prepare (batch, outputSize * 12);
+    prepare (batchScratch, batch.capacity());
     chainHead.fill (noNode);
     const TableEntry empty { 0xFF, 0xFFFF };
     playedTable.fill (empty);

@@ -111,6 +111,8 @@ void MidiReader::parseTrack (int index)
 {
     Track& track = tracks[size_t (index)];
     track.events.clear();
+    // An event takes at least two bytes; a quarter of the chunk is a fair first size.
+    track.events.reserve (track.length / 4);
     size_t pos = track.start + 8;
     const size_t end = pos + track.length;
     // At most four bytes, as the standard has it; a longer one ends the track.
@@ -209,10 +211,15 @@ void MidiReader::buildSequence()
     merged.clear();
     noteList.clear();
     noteChannels.clear();
-    size_t total = 0;
+    size_t total = 0, noteOns = 0;
     for (const auto& track : tracks)
+    {
         total += track.events.size();
+        for (const auto& e : track.events)
+            noteOns += (e.status & 0xF0) == 0x90 && e.data2 > 0 ? 1 : 0;
+    }
     merged.reserve (total);
+    noteList.reserve (noteOns);
 
     // The next event of every track in a heap: the earliest tick first, at the
     // same tick an event whose second data byte is 0 (a note-off) first, then
@@ -247,6 +254,7 @@ void MidiReader::buildSequence()
     // note-off closes the latest open copy of its own channel.
     std::vector<int> openTop (16 * 256, -1);
     std::vector<int> openBelow;
+    openBelow.reserve (noteOns);
     while (!heads.empty())
     {
         std::pop_heap (heads.begin(), heads.end(), later);
