@@ -63,6 +63,9 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "pack_file", runPackFile, packFileSeeds },
         { "size_cache", runSizeCache, sizeCacheSeeds },
         { "instrument_info", runInstrumentInfo, instrumentInfoSeeds },
+        { "arp_file", runArpFile, arpFileSeeds },
+        { "midi_reader", runMidiReader, midiReaderSeeds },
+        { "midi_to_arp", runMidiToArp, midiToArpSeeds },
     };
     return drivers;
 }

@@ -98,4 +98,11 @@ bool runSizeCache (const uint8_t* data, size_t size);
 std::vector<Bytes> sizeCacheSeeds();
 bool runInstrumentInfo (const uint8_t* data, size_t size);
 std::vector<Bytes> instrumentInfoSeeds();
+
+bool runArpFile (const uint8_t* data, size_t size);
+std::vector<Bytes> arpFileSeeds();
+bool runMidiReader (const uint8_t* data, size_t size);
+std::vector<Bytes> midiReaderSeeds();
+bool runMidiToArp (const uint8_t* data, size_t size);
+std::vector<Bytes> midiToArpSeeds();
 } // namespace hvfuzz
