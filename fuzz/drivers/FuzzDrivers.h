@@ -99,6 +99,13 @@ std::vector<Bytes> sizeCacheSeeds();
 bool runInstrumentInfo (const uint8_t* data, size_t size);
 std::vector<Bytes> instrumentInfoSeeds();
 
+bool runArpFile (const uint8_t* data, size_t size);
+std::vector<Bytes> arpFileSeeds();
+bool runMidiReader (const uint8_t* data, size_t size);
+std::vector<Bytes> midiReaderSeeds();
+bool runMidiToArp (const uint8_t* data, size_t size);
+std::vector<Bytes> midiToArpSeeds();
+
 bool runSmf (const uint8_t* data, size_t size);
 std::vector<Bytes> smfSeeds();
 bool runStyleMidi (const uint8_t* data, size_t size);
