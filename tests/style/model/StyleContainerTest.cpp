@@ -4,7 +4,7 @@
 #include "style/model/StyleData.h"
 
 #include "controls/core/FileUtils.h"
-#include "style/model/SmfWriter.h"
+#include "style/model/StyleSmfWriter.h"
 #include "style/model/StyleFixtures.h"
 #include "support/TempDir.h"
 
@@ -633,7 +633,7 @@ namespace
 // slot order, whole bars.
 Bytes roundTripFixture()
 {
-    smf::Track t;
+    stylesmf::Track t;
     t.marker (0, "SInt").tempo (0, 500000).timeSignature (0, 4, 2);
     t.control (0, 9, 0, 127).control (0, 9, 32, 0).program (0, 9, 0);
     t.control (0, 10, 0, 0).control (0, 10, 32, 112).program (0, 10, 33);
@@ -655,7 +655,7 @@ Bytes roundTripFixture()
         t.note (start + 960, 9, 38, 30);
     }
     t.end (13440);
-    return smf::file (480, { t });
+    return stylesmf::file (480, { t });
 }
 
 struct Kept

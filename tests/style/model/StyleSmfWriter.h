@@ -1,11 +1,13 @@
 #pragma once
-// A small Standard MIDI File writer for the tests, independent of the reader
-// and writers under test: tracks built event by event at absolute ticks.
+// A small Standard MIDI File writer for the style tests, independent of the
+// reader and writers under test: tracks built event by event at absolute ticks,
+// with 64-bit deltas and each track's end where the test puts it (section ends
+// of style files hang on it).
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace smf
+namespace stylesmf
 {
 using Bytes = std::vector<uint8_t>;
 
@@ -151,4 +153,4 @@ inline Bytes file (uint16_t division, const std::vector<Track>& tracks, uint16_t
     }
     return out;
 }
-} // namespace smf
+} // namespace stylesmf
