@@ -66,6 +66,12 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "arp_file", runArpFile, arpFileSeeds },
         { "midi_reader", runMidiReader, midiReaderSeeds },
         { "midi_to_arp", runMidiToArp, midiToArpSeeds },
+        { "smf", runSmf, smfSeeds },
+        { "style_midi", runStyleMidi, styleMidiSeeds },
+        { "chord_table", runChordTable, chordTableSeeds },
+        { "style_container", runStyleContainer, styleContainerSeeds },
+        { "one_touch", runOneTouch, oneTouchSeeds },
+        { "style_file", runStyleFile, styleFileSeeds },
     };
     return drivers;
 }
