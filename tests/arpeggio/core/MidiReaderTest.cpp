@@ -227,6 +227,37 @@ TEST (MidiReader, RunningStatusProgramsAndTrackEnds)
     EXPECT_EQ (broken.reader.notes()[0].endTick, -1);
 }
 
+TEST (MidiReader, NumbersEndTheirTrackPastFourBytesOrTheChunk)
+{
+    // The first track's note 61 and the second's 60 always read; what the
+    // second track holds after them only when its numbers are sound. It is the
+    // last chunk, so a number read on past it runs off the file's copy.
+    struct Case
+    {
+        const char* what;
+        Bytes tail;
+        std::vector<int> notes;
+    };
+    const Case cases[] {
+        { "four-byte delta", { 0x80, 0x80, 0x80, 0x00, 0x90, 0x3E, 0x40 }, { 61, 60, 62 } },
+        { "five-byte delta", { 0x80, 0x80, 0x80, 0x80, 0x00, 0x90, 0x3E, 0x40 }, { 61, 60 } },
+        { "five-byte meta length", { 0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x00, 0x00, 0x90, 0x3E, 0x40 }, { 61, 60 } },
+        { "delta cut by the chunk's end", { 0x81 }, { 61, 60 } },
+        { "meta length cut by the chunk's end", { 0x00, 0xFF, 0x01, 0x81 }, { 61, 60 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const Read r (smf::header (1, 2, 96) + smf::chunk ("MTrk", smf::Track().noteOn (0, 1, 61).body())
+                      + smf::chunk ("MTrk", Bytes { 0x00, 0x90, 0x3C, 0x40 } + c.tail));
+        ASSERT_EQ (r.header, 0);
+        std::vector<int> notes;
+        for (const auto& n : r.reader.notes())
+            notes.push_back (n.note);
+        EXPECT_EQ (notes, c.notes);
+    }
+}
+
 TEST (MidiReader, TempoChangesMoveSecondsAndTheAverage)
 {
     smf::Track t;

@@ -55,6 +55,7 @@ TEST_P (ChunkRead, TakesExactlyTheAnnouncedLength)
     chunk.payload = { 9 };
     const auto& c = GetParam();
     EXPECT_EQ (chunk.read (c.bytes, c.position), c.ok);
+    EXPECT_EQ (chunk.payloadLength (c.bytes, c.position), c.ok ? (int64_t) c.bytes[c.position + 7] : -1);
     if (c.ok)
         EXPECT_EQ (chunk.size(), 8 + (size_t) c.bytes[c.position + 7]);
     else
@@ -132,6 +133,33 @@ TEST (VarLen, RunningOffTheEndFails)
     EXPECT_EQ (readVarLen ({ 0x81, 0x80 }, 0, value), -1);
     EXPECT_EQ (readVarLen ({}, 0, value), -1);
     EXPECT_EQ (readVarLen ({ 0x00 }, 1, value), -1);
+}
+
+TEST (VarLen, StopsAtItsLimitAndAtTheGivenEnd)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        size_t size, maxBytes;
+        int64_t position;
+        uint64_t value;
+    };
+    const Case cases[] {
+        { "four bytes of four", { 0xFF, 0xFF, 0xFF, 0x7F }, 4, 4, 4, 0x0FFFFFFF },
+        { "five bytes of four", { 0x80, 0x80, 0x80, 0x80, 0x00 }, 5, 4, -1, 0 },
+        { "five bytes without a limit", { 0x80, 0x80, 0x80, 0x80, 0x01 }, 5, 10, 5, 1 },
+        { "last byte past the end", { 0x81, 0x00 }, 1, 4, -1, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        uint64_t value = 99;
+        const auto position = readVarLen (c.bytes.data(), c.size, 0, value, c.maxBytes);
+        EXPECT_EQ (position, c.position);
+        if (position >= 0)
+            EXPECT_EQ (value, c.value);
+    }
 }
 
 struct EventDataCase
