@@ -16,14 +16,6 @@ juce::String soundPatterns() { return "*.voi;*.vpi;*.kit;*.kpt"; }
 Bytes noteOn (int key, int velocity) { return { 0x90, uint8_t (key), uint8_t (velocity) }; }
 Bytes noteOff (int key) { return { 0x80, uint8_t (key), 0x40 }; }
 
-// Counts what the audition plays.
-struct PlayedNotes : GeneratorDelegate
-{
-    void generatorNoteOn (int, int) override { ++ons; }
-    void generatorNoteOff (int) override { ++offs; }
-    std::atomic<int> ons { 0 }, offs { 0 };
-};
-
 // --- Opening ---------------------------------------------------------------------------------
 
 struct OpenCase
@@ -448,7 +440,6 @@ TEST_F (VoicePageTest, NotesLightTheirKeysAndAVelocityZeroNoteOnReleases)
 TEST_F (VoicePageTest, ANoteWhileAnotherPageIsShownLightsAndPlaysNothingButSustainIsFollowed)
 {
     PlayedNotes played;
-    voice->addGeneratorDelegate (&played);
     main->setPage (3);
     main->setPage (2);
 
@@ -459,7 +450,6 @@ TEST_F (VoicePageTest, ANoteWhileAnotherPageIsShownLightsAndPlaysNothingButSusta
 
     fromKeyboard ({ 0xF0, 0x00, 0x3D, 0x71, 0x10, 0x10, 0x7E, 0x0B, 0x01, 0x01, 0xF7 });
     EXPECT_EQ (voice->panelSustainOn, 1) << "the sustain report counts on every page";
-    voice->removeGeneratorDelegate (&played);
 }
 
 TEST_F (VoicePageTest, ANoteMessageTooShortForItsVelocityLightsNothing)
@@ -479,7 +469,6 @@ TEST_F (VoicePageTest, ANoteMessageTooShortForItsVelocityLightsNothing)
 TEST_F (VoicePageTest, LeavingThePageReleasesHeldKeysAndStopsThePreview)
 {
     PlayedNotes played;
-    voice->addGeneratorDelegate (&played);
     main->setPage (3);
     EXPECT_TRUE (page->hasKeyboardFocus (true)) << "ctrl+S reaches the page";
     EXPECT_EQ (voice->previewStarted, 1);
@@ -495,7 +484,6 @@ TEST_F (VoicePageTest, LeavingThePageReleasesHeldKeysAndStopsThePreview)
     EXPECT_FALSE (keyLit (64));
     EXPECT_EQ (voice->previewStarted, 0);
     EXPECT_FALSE (PreviewEngineState::getInstance()->renderThread.isThreadRunning());
-    voice->removeGeneratorDelegate (&played);
 }
 
 // --- The file-name label ---------------------------------------------------------------------------------

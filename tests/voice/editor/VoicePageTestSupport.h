@@ -151,6 +151,16 @@ inline juce::File writeVoiceFile (const TempDir& dir, const char* extension)
     return {};
 }
 
+// Counts what the audition plays, listening to the current voice while it lives.
+struct PlayedNotes : GeneratorDelegate
+{
+    PlayedNotes() { getCurrentVoice()->addGeneratorDelegate (this); }
+    ~PlayedNotes() override { getCurrentVoice()->removeGeneratorDelegate (this); }
+    void generatorNoteOn (int, int) override { ++ons; }
+    void generatorNoteOff (int) override { ++offs; }
+    std::atomic<int> ons { 0 }, offs { 0 };
+};
+
 // The create dialog in an overlay over the main component, or null.
 inline VoiceCreateWindow* shownCreateDialog (MainComponent& main)
 {

@@ -124,12 +124,7 @@ TEST_F (VoicePageTest, MidiWhileAJobIsHeldOpenReachesNothing)
     const auto file = writeLayers (dir, "ten.voi", range (0, 9));
     const auto before = voice->serialize();
 
-    struct Played : GeneratorDelegate
-    {
-        void generatorNoteOn (int, int) override { ++ons; }
-        std::atomic<int> ons { 0 };
-    } played;
-    voice->addGeneratorDelegate (&played);
+    PlayedNotes played;
     fromKeyboard ({ 0x90, 62, 90 });
     ASSERT_TRUE (voice->isNoteSounding (62));
 
@@ -161,5 +156,4 @@ TEST_F (VoicePageTest, MidiWhileAJobIsHeldOpenReachesNothing)
     fromKeyboard ({ 0x90, 64, 90 });
     EXPECT_TRUE (voice->isNoteSounding (64)) << "MIDI plays again once the result was handled";
     EXPECT_TRUE (keyLit (64));
-    voice->removeGeneratorDelegate (&played);
 }

@@ -278,36 +278,45 @@ protected:
     hvtest::TempDir dir;
 };
 
-TEST_F (KitFileIntoKit, TwoOverflowingKeysAskOnceAndNoLeavesThemWhileTheOthersAreAdded)
+// Keys 36 and 38 overflow; one answer decides for both, key 40 is added either way.
+struct KitAnswerCase
 {
-    const auto path = writeKitFile();
-    auto kit = makeKit();
-    Answer answer { false };
-    EXPECT_EQ (addSplitsFromKitFile (*kit, path, answer.question()), splitsDeclined);
-    EXPECT_EQ (answer.asked, 1);
-    EXPECT_EQ (layersOf (*kit, 36), std::vector<int> ({ 15 }));
-    EXPECT_EQ (layersOf (*kit, 38), std::vector<int> ({ 14, 15 }));
-    EXPECT_EQ (layersOf (*kit, 40), std::vector<int> ({ 0, 1 }));
-    // Only key 40's samples came along.
-    EXPECT_EQ (kit->buffer->getNumSamples(), 3u + 2u);
-    expectConsistent (*kit->drumNotes[40]->splits, *kit->buffer);
-}
+    const char* name;
+    bool drop;
+    int result;
+    std::vector<int> key36, key38;
+    size_t samples; // the kit's three, and those of the file's splits that were added
+};
 
-TEST_F (KitFileIntoKit, YesTrimsEveryOverflowingKeyBelowTwenty)
+void PrintTo (const KitAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+const KitAnswerCase kitAnswerCases[] = {
+    { "NoLeavesTheOverflowingKeysAndSaysDeclined", false, splitsDeclined, { 15 }, { 14, 15 }, 3 + 2 },
+    { "YesTrimsEachOverflowingKeyBelowTwenty", true, splitsAdded, range (15, 19), range (14, 19), 3 + 4 + 4 + 2 },
+};
+
+class KitFileAnswer : public KitFileIntoKit, public ::testing::WithParamInterface<KitAnswerCase>
 {
+};
+
+TEST_P (KitFileAnswer, TwoOverflowingKeysAskOnce)
+{
+    const auto& c = GetParam();
     const auto path = writeKitFile();
     auto kit = makeKit();
-    Answer answer { true };
-    EXPECT_EQ (addSplitsFromKitFile (*kit, path, answer.question()), splitsAdded);
+    Answer answer { c.drop };
+    EXPECT_EQ (addSplitsFromKitFile (*kit, path, answer.question()), c.result);
     EXPECT_EQ (answer.asked, 1);
-    EXPECT_EQ (layersOf (*kit, 36), range (15, 19));
-    EXPECT_EQ (layersOf (*kit, 38), range (14, 19));
+    EXPECT_EQ (layersOf (*kit, 36), c.key36);
+    EXPECT_EQ (layersOf (*kit, 38), c.key38);
     EXPECT_EQ (layersOf (*kit, 40), std::vector<int> ({ 0, 1 }));
-    // Key 36 keeps the file's layers 0..3, key 38 its 0..3, key 40 both: no other sample.
-    EXPECT_EQ (kit->buffer->getNumSamples(), 3u + 4u + 4u + 2u);
+    EXPECT_EQ (kit->buffer->getNumSamples(), c.samples);
     for (int key : { 36, 38, 40 })
         expectConsistent (*kit->drumNotes[(size_t) key]->splits, *kit->buffer);
 }
+
+INSTANTIATE_TEST_SUITE_P (Answers, KitFileAnswer, ::testing::ValuesIn (kitAnswerCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (KitFileIntoKit, KeyZeroOfTheFileIsNeverAdded)
 {
