@@ -68,13 +68,7 @@ void HalvaneApplication::initialise (const juce::String& commandLine)
     MIDIController::getInstance();
     DeviceController::getInstance();
     getCurrentVoice();
-    if (! ReleaseManager::exists())
-    {
-        auto* release = ReleaseManager::getInstance();
-        release->loadRecentTargets();
-        release->loadTargetSizeCache();
-        release->loadPackSizeCache();
-    }
+    ReleaseManager::getInstance();
 
     // 8. Folder settings.
     loadSettings();
@@ -146,14 +140,7 @@ HalvaneApplication::~HalvaneApplication()
     MIDIController::deleteInstance();
     deleteVoiceParameterDefinitions();
     DeviceVoiceTable::deleteInstance();
-    if (ReleaseManager::exists())
-    {
-        auto* release = ReleaseManager::getInstance();
-        release->saveRecentTargets();
-        release->saveTargetSizeCache();
-        release->savePackSizeCache();
-        ReleaseManager::deleteInstance();
-    }
+    ReleaseManager::deleteInstance();
     mainWindow.reset();
 }
 

@@ -11,6 +11,7 @@
 #include "controls/MessageBoxes.h"
 #include "device/DeviceVoiceTable.h"
 #include "platform/CodePage.h"
+#include "platform/FilePaths.h"
 #include "device/ui/VoiceTableChangingWindow.h"
 #include "release/ui/PackFileListLayer.h"
 #include "style/editor/StyleLayer.h"
@@ -50,15 +51,6 @@ void setButtonPictures (juce::ImageButton& button, const juce::Image& normal, co
 }
 
 juce::String t (const char* key) { return LanguageManager::getInstance()->translate (key); }
-
-// The extension with its dot, of the last path part (either separator); empty
-// when the file name has no dot.
-juce::String extensionOf (const juce::String& path)
-{
-    const auto name = path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
-    const auto dot = name.lastIndexOfChar ('.');
-    return dot < 0 ? juce::String() : name.substring (dot);
-}
 
 bool isVoiceExtension (const juce::String& lowerExtension)
 {
@@ -318,7 +310,7 @@ void MainComponent::buttonClicked (juce::Button* button)
 void MainComponent::openFile (const juce::String& pathIn)
 {
     const auto path = pathIn.removeCharacters ("\"");
-    const auto extension = extensionOf (path).toLowerCase();
+    const auto extension = extensionOfPath (path).toLowerCase();
 
     if (extension == ContentFileExtensions::Sty)
     {

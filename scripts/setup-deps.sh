@@ -10,6 +10,9 @@ packages=(
   shared-mime-info desktop-file-utils xdg-utils
   alsa-utils  # its sounds are real-world input of the WAV tests
   timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test
+  # The icon program: rendering the drawings, the .ico files and their checks,
+  # and the cross compiler of its Windows form.
+  librsvg2-bin icoutils g++-mingw-w64-i686 binutils-mingw-w64-i686
 )
 
 missing=()

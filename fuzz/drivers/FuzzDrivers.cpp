@@ -52,10 +52,16 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "wave", runWave, waveSeeds },
         { "soundfont", runSoundFont, soundFontSeeds },
         { "soundfont_conversion", runSoundFontConversion, soundFontConversionSeeds },
+        { "voice_conversion", runVoiceConversion, voiceConversionSeeds },
         { "voi_file", runVoiFile, voiFileSeeds },
         { "vpi_file", runVpiFile, vpiFileSeeds },
         { "kit_file", runKitFile, kitFileSeeds },
         { "kpt_file", runKptFile, kptFileSeeds },
+        { "recent_targets", runRecentTargets, recentTargetsSeeds },
+        { "target_file", runTargetFile, targetFileSeeds },
+        { "pack_file", runPackFile, packFileSeeds },
+        { "size_cache", runSizeCache, sizeCacheSeeds },
+        { "instrument_info", runInstrumentInfo, instrumentInfoSeeds },
     };
     return drivers;
 }

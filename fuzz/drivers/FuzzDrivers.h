@@ -74,6 +74,8 @@ bool runSoundFont (const uint8_t* data, size_t size);
 std::vector<Bytes> soundFontSeeds();
 bool runSoundFontConversion (const uint8_t* data, size_t size);
 std::vector<Bytes> soundFontConversionSeeds();
+bool runVoiceConversion (const uint8_t* data, size_t size);
+std::vector<Bytes> voiceConversionSeeds();
 
 bool runVoiFile (const uint8_t* data, size_t size);
 std::vector<Bytes> voiFileSeeds();
@@ -83,4 +85,15 @@ bool runKitFile (const uint8_t* data, size_t size);
 std::vector<Bytes> kitFileSeeds();
 bool runKptFile (const uint8_t* data, size_t size);
 std::vector<Bytes> kptFileSeeds();
+
+bool runRecentTargets (const uint8_t* data, size_t size);
+std::vector<Bytes> recentTargetsSeeds();
+bool runTargetFile (const uint8_t* data, size_t size);
+std::vector<Bytes> targetFileSeeds();
+bool runPackFile (const uint8_t* data, size_t size);
+std::vector<Bytes> packFileSeeds();
+bool runSizeCache (const uint8_t* data, size_t size);
+std::vector<Bytes> sizeCacheSeeds();
+bool runInstrumentInfo (const uint8_t* data, size_t size);
+std::vector<Bytes> instrumentInfoSeeds();
 } // namespace hvfuzz
