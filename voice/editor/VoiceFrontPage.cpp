@@ -82,17 +82,17 @@ void VoiceFrontPage::buttonClicked (juce::Button* button)
 
 void VoiceFrontPage::openFromDialog()
 {
-    const auto path = owner.chooseFileToOpen();
-    if (path.isEmpty())
-        return;
-    const juce::File file (path);
-    if (! file.existsAsFile())
-    {
-        showWarningBox (t ("Error"), t ("File_Not_Exist"), false);
-        return;
-    }
-    setSoundFolder (file.getParentDirectory().getFullPathName());
-    delegate->openVoiceFile (path);
+    chooser.choose (owner.openRequest(), [this] (const juce::File& chosen) {
+        if (chosen == juce::File() || delegate == nullptr)
+            return;
+        if (! chosen.existsAsFile())
+        {
+            showWarningBox (t ("Error"), t ("File_Not_Exist"), false);
+            return;
+        }
+        setSoundFolder (chosen.getParentDirectory().getFullPathName());
+        delegate->openVoiceFile (chosen.getFullPathName());
+    });
 }
 
 void VoiceFrontPage::paint (juce::Graphics& g)

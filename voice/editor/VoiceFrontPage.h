@@ -4,6 +4,7 @@
 // which asks about unsaved work and runs the open.
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
+#include "controls/FileChooserSeam.h"
 #include "voice/editor/VoiceCreateOpenDelegate.h"
 #include <memory>
 
@@ -36,6 +37,7 @@ private:
     VoiceCreateOpenDelegate* delegate = nullptr;
     std::unique_ptr<CustomImageButton> generalVoiceButton, drumKitButton, openButton;
     std::unique_ptr<CustomLabel> newLabel, openLabel;
+    FileChooserSeam chooser;
 
     JUCE_DECLARE_NON_COPYABLE (VoiceFrontPage)
 };

@@ -4,9 +4,9 @@
 #include "app/core/LanguageManager.h"
 #include "app/core/PageState.h"
 #include "controls/CustomSkinColor.h"
-#include "controls/FileDialogs.h"
 #include "controls/MessageBoxes.h"
 #include "controls/core/FileUtils.h"
+#include "platform/FilePaths.h"
 #include "voice/editor/VoicePageControls.h"
 #include "voice/model/VoiceAudition.h"
 
@@ -40,10 +40,10 @@ bool askAboutUnsavedVoice (const char* questionKey)
 ShownFileName shownFileName (const juce::String& path)
 {
     // Paths may be stored Windows paths: either separator ends a folder.
-    const auto name = path.substring (juce::jmax (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/')) + 1);
-    const bool hasExtension = name.containsChar ('.');
-    const auto base = hasExtension ? getFileBaseName (path) : name;
-    const auto extension = hasExtension ? getFileExtension (name) : juce::String();
+    const auto name = fileNameOfPath (path);
+    const auto dotted = extensionOfPath (path);
+    const auto base = name.dropLastCharacters (dotted.length());
+    const auto extension = dotted.substring (1);
 
     ShownFileName result { base, base };
     if (base.length() + extension.length() + 1 > longestFileName)
@@ -274,9 +274,13 @@ void VoiceLayer::addOpenEntry (const juce::String& extension, std::function<void
     openEntries.push_back ({ extension.toLowerCase(), std::move (open) });
 }
 
-juce::String VoiceLayer::chooseFileToOpen()
+FileChoiceRequest VoiceLayer::openRequest() const
 {
-    return browseForFileToOpen (t ("Open_File"), juce::File (getSoundFolder()), getOpenPatterns()).getFullPathName();
+    FileChoiceRequest request;
+    request.title = t ("Open_File");
+    request.start = juce::File (getSoundFolder());
+    request.patterns = getOpenPatterns();
+    return request;
 }
 
 void VoiceLayer::openFileByPath (const juce::String& path)
@@ -293,7 +297,7 @@ void VoiceLayer::openFileByPath (const juce::String& path)
 
 void VoiceLayer::openVoiceFile (juce::String path)
 {
-    const auto extension = fileForPath (path).getFileExtension().toLowerCase();
+    const auto extension = extensionOfPath (path).toLowerCase();
     for (const auto& entry : openEntries)
         if (entry.extension == extension)
         {
@@ -379,20 +383,24 @@ void VoiceLayer::showCreateDialog()
 
 void VoiceLayer::saveVoice()
 {
-    const auto pattern = "*" + voice->fileExtension();
-    const auto proposed = filePath.isEmpty() ? juce::File() : fileForPath (filePath);
-    const auto chosen = browseForFileToSave (t ("Save_File"), proposed, pattern);
-    const auto path = chosen.getFullPathName();
-    if (path.isEmpty())
-        return;
-    setSoundFolder (chosen.getParentDirectory().getFullPathName());
-    if (! voice->saveToFile (path))
-    {
-        showWarningBox (t ("Error"), t ("Save_Failed"), false);
-        return;
-    }
-    filePath = path;
-    updateFileNameLabel();
+    FileChoiceRequest request;
+    request.title = t ("Save_File");
+    request.start = filePath.isEmpty() ? juce::File() : fileForPath (filePath);
+    request.patterns = "*" + voice->fileExtension();
+    request.save = true;
+    saveChooser.choose (request, [this] (const juce::File& chosen) {
+        const auto path = chosen.getFullPathName();
+        if (path.isEmpty())
+            return;
+        setSoundFolder (chosen.getParentDirectory().getFullPathName());
+        if (! voice->saveToFile (path))
+        {
+            showWarningBox (t ("Error"), t ("Save_Failed"), false);
+            return;
+        }
+        filePath = path;
+        updateFileNameLabel();
+    });
 }
 
 // --- Input ------------------------------------------------------------------------------------
@@ -401,8 +409,10 @@ void VoiceLayer::buttonClicked (juce::Button* button)
 {
     if (button == openButton.get())
     {
-        if (const auto path = chooseFileToOpen(); path.isNotEmpty())
-            openFileByPath (path);
+        openChooser.choose (openRequest(), [this] (const juce::File& chosen) {
+            if (chosen != juce::File())
+                openFileByPath (chosen.getFullPathName());
+        });
     }
     else if (button == saveButton.get())
         saveVoice();

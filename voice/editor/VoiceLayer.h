@@ -8,6 +8,7 @@
 // except voiceOpened, which only posts to the message thread.
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
+#include "controls/FileChooserSeam.h"
 #include "device/MIDIController.h"
 #include "voice/editor/VoiceCreateOpenDelegate.h"
 #include "voice/editor/VoiceEditCommonLayer.h"
@@ -63,8 +64,8 @@ public:
     // The result of MainComponent's own open of a voice file.
     void showOpenedVoice (bool ok, const juce::String& path);
 
-    // The open dialog of both Open buttons: the chosen path, empty when cancelled.
-    juce::String chooseFileToOpen();
+    // What the open dialog of both Open buttons asks for.
+    FileChoiceRequest openRequest() const;
     // Offers files of that extension (".xyz") in the open dialog, opened by
     // the handler instead of as a voice. Voice and kit files are offered always.
     void addOpenEntry (const juce::String& extension, std::function<void (const juce::String&)> open);
@@ -118,6 +119,7 @@ private:
     CurrentVoice* voice;
     std::unique_ptr<VoiceTitleBar> titleBar;
     std::unique_ptr<juce::ImageButton> openButton, newButton, saveButton;
+    FileChooserSeam openChooser, saveChooser;
     std::unique_ptr<CustomLabel> fileNameLabel;
     bool voiceOpen = false;
     std::unique_ptr<VoiceFrontPage> frontPage;

@@ -46,15 +46,15 @@ TEST_P (VoicePageOpen, OpensEachKindAndShowsItForEditing)
     {
         main->openFile ("\"" + file.getFullPathName() + "\"");
         waitForJob();
-        EXPECT_TRUE (dialogs.requests().empty());
+        EXPECT_TRUE (dialogs.requests.empty());
     }
     else
     {
         main->setPage (3);
         openThroughDialog (file);
-        ASSERT_EQ (dialogs.requests().size(), 1u);
-        const auto& request = dialogs.requests()[0];
-        EXPECT_EQ (request.kind, FileDialogRequest::openFile);
+        ASSERT_EQ (dialogs.requests.size(), 1u);
+        const auto& request = dialogs.requests[0];
+        EXPECT_FALSE (request.save || request.chooseFolder);
         EXPECT_EQ (request.title, tr ("Open_File"));
         EXPECT_EQ (request.patterns, soundPatterns());
         EXPECT_EQ (request.start, dir.child ("elsewhere"));
@@ -237,9 +237,9 @@ TEST_F (VoicePageTest, SaveWritesTheVoiceAndTakesTheNewName)
     dialogs.answer (target);
     click (*page->getSaveButton());
 
-    ASSERT_EQ (dialogs.requests().size(), 2u);
-    const auto& request = dialogs.requests()[1];
-    EXPECT_EQ (request.kind, FileDialogRequest::saveFile);
+    ASSERT_EQ (dialogs.requests.size(), 2u);
+    const auto& request = dialogs.requests[1];
+    EXPECT_TRUE (request.save);
     EXPECT_EQ (request.title, tr ("Save_File"));
     EXPECT_EQ (request.start, opened);
     EXPECT_EQ (request.patterns, "*.voi");
@@ -263,8 +263,8 @@ TEST_F (VoicePageTest, CtrlSSavesWhileEditingAndCountsAsHandledEvenWhenCancelled
 
     dialogs.cancel();
     EXPECT_TRUE (page->keyPressed (ctrlS));
-    ASSERT_EQ (dialogs.requests().size(), 1u);
-    EXPECT_EQ (dialogs.requests()[0].start, juce::File()) << "a new voice proposes no file";
+    ASSERT_EQ (dialogs.requests.size(), 1u);
+    EXPECT_EQ (dialogs.requests[0].start, juce::File()) << "a new voice proposes no file";
     EXPECT_TRUE (page->getFilePath().isEmpty());
 
     const auto target = dir.child ("keyed.voi");
@@ -274,14 +274,14 @@ TEST_F (VoicePageTest, CtrlSSavesWhileEditingAndCountsAsHandledEvenWhenCancelled
     EXPECT_EQ (page->getFilePath(), target.getFullPathName());
 
     EXPECT_FALSE (page->keyPressed (juce::KeyPress ('s', juce::ModifierKeys::altModifier, 0)));
-    EXPECT_EQ (dialogs.requests().size(), 2u);
+    EXPECT_EQ (dialogs.requests.size(), 2u);
 }
 
 TEST_F (VoicePageTest, CtrlSOnTheFrontPageIsPassedOn)
 {
     main->setPage (3);
     EXPECT_FALSE (page->keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)));
-    EXPECT_TRUE (dialogs.requests().empty());
+    EXPECT_TRUE (dialogs.requests.empty());
 }
 
 struct SaveKindCase
@@ -304,11 +304,11 @@ TEST_P (VoicePageSaveKind, OffersOnlyTheDocumentsOwnExtension)
 {
     main->setPage (3);
     GetParam().make (*this, dir);
-    const auto before = dialogs.requests().size();
+    const auto before = dialogs.requests.size();
     dialogs.cancel();
     page->saveVoice();
-    ASSERT_EQ (dialogs.requests().size(), before + 1);
-    EXPECT_EQ (dialogs.requests().back().patterns, GetParam().pattern);
+    ASSERT_EQ (dialogs.requests.size(), before + 1);
+    EXPECT_EQ (dialogs.requests.back().patterns, GetParam().pattern);
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -8,7 +8,7 @@
 #include "controls/ControlTestSupport.h"
 #include "controls/MessageBoxes.h"
 #include "support/KeyboardRig.h"
-#include "support/ScriptedFileDialogs.h"
+#include "support/ChooserStandIn.h"
 #include "support/TempDir.h"
 #include "voice/editor/VoiceLayer.h"
 #include "voice/editor/VoicePageControls.h"
@@ -250,7 +250,7 @@ protected:
     TempDir dir;
     FolderSettings savedFolders;
     std::unique_ptr<KeyboardRig> rig;
-    ScriptedFileDialogs dialogs;
+    ChooserStandIn dialogs;
     BoxAnswerer boxes;
     std::unique_ptr<MainComponent> main;
     std::unique_ptr<juce::DocumentWindow> window;
