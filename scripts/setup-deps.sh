@@ -8,8 +8,11 @@ packages=(
   juce-modules-source libtinyxml2-dev libminizip-dev libfreexl-dev libasound2-dev zlib1g-dev
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
   shared-mime-info desktop-file-utils xdg-utils
+  libxml2-utils  # xmllint, the reference reader of the MIDI-device export's test
   alsa-utils  # its sounds are real-world input of the WAV tests
   timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test
+  # Real MIDI files, their note counts and a tune made with abc2midi for the MIDI reader's tests.
+  openttd-openmsx midicsv abcmidi
   # The icon program: rendering the drawings, the .ico files and their checks,
   # and the cross compiler of its Windows form.
   librsvg2-bin icoutils g++-mingw-w64-i686 binutils-mingw-w64-i686

@@ -42,6 +42,7 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "device_reply", runDeviceReply, deviceReplySeeds },
         { "voice_table", runVoiceTable, voiceTableSeeds },
         { "conversion_table", runConversionTable, conversionTableSeeds },
+        { "voice_list_exports", runVoiceListExports, voiceListExportsSeeds },
         { "effect_table", runEffectTable, effectTableSeeds },
         { "language_table", runLanguageTable, languageTableSeeds },
         { "folder_settings", runFolderSettings, folderSettingsSeeds },
@@ -62,6 +63,9 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "pack_file", runPackFile, packFileSeeds },
         { "size_cache", runSizeCache, sizeCacheSeeds },
         { "instrument_info", runInstrumentInfo, instrumentInfoSeeds },
+        { "arp_file", runArpFile, arpFileSeeds },
+        { "midi_reader", runMidiReader, midiReaderSeeds },
+        { "midi_to_arp", runMidiToArp, midiToArpSeeds },
     };
     return drivers;
 }

@@ -52,6 +52,8 @@ bool runVoiceTable (const uint8_t* data, size_t size);
 std::vector<Bytes> voiceTableSeeds();
 bool runConversionTable (const uint8_t* data, size_t size);
 std::vector<Bytes> conversionTableSeeds();
+bool runVoiceListExports (const uint8_t* data, size_t size);
+std::vector<Bytes> voiceListExportsSeeds();
 
 bool runEffectTable (const uint8_t* data, size_t size);
 std::vector<Bytes> effectTableSeeds();
@@ -96,4 +98,11 @@ bool runSizeCache (const uint8_t* data, size_t size);
 std::vector<Bytes> sizeCacheSeeds();
 bool runInstrumentInfo (const uint8_t* data, size_t size);
 std::vector<Bytes> instrumentInfoSeeds();
+
+bool runArpFile (const uint8_t* data, size_t size);
+std::vector<Bytes> arpFileSeeds();
+bool runMidiReader (const uint8_t* data, size_t size);
+std::vector<Bytes> midiReaderSeeds();
+bool runMidiToArp (const uint8_t* data, size_t size);
+std::vector<Bytes> midiToArpSeeds();
 } // namespace hvfuzz

@@ -220,7 +220,8 @@ TEST (VoiceConvertWindow, ConvertRunsBehindTheProgressWindowToItsClosingMessage)
         if (auto* progress = progressWindow(); progress != nullptr && ! sawProgress)
         {
             sawProgress = true;
-            EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), progress) << "the run is modal";
+            // The closing message may already sit on top of it when the run was quick.
+            EXPECT_TRUE (progress->isCurrentlyModal (false)) << "the run is modal";
             keepPicture (progress->createComponentSnapshot (progress->getLocalBounds(), true, 1.0f),
                          "voice_convert_progress.png");
         }
