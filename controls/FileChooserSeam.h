@@ -14,6 +14,7 @@ struct FileChoiceRequest
     juce::File start;       // the folder the chooser opens in
     juce::String patterns;  // "*.lst"
     bool chooseFolder = false; // else an existing file
+    bool save = false;         // a file to write; replacing one asks first
 };
 
 // The chosen file or folder, or juce::File() when the user cancelled.

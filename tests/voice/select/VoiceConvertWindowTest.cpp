@@ -5,6 +5,7 @@
 
 #include "app/MainComponent.h"
 #include "app/core/FolderSettings.h"
+#include "controls/ChooserStandIn.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/MessageBoxes.h"
 #include "device/DeviceController.h"
@@ -44,30 +45,6 @@ juce::AlertWindow* progressWindow()
     return nullptr;
 }
 
-// Answers every chooser with the next prepared file (juce::File() cancels)
-// and keeps what was asked.
-class ChooserStandIn
-{
-public:
-    ChooserStandIn()
-        : scope ([this] (const FileChoiceRequest& request, FileChoiceCallback done)
-                 {
-                     requests.push_back (request);
-                     const auto answer = answers.empty() ? juce::File() : answers.front();
-                     if (! answers.empty())
-                         answers.erase (answers.begin());
-                     done (answer);
-                 })
-    {
-    }
-
-    std::vector<juce::File> answers;
-    std::vector<FileChoiceRequest> requests;
-
-private:
-    ScopedFileChooserStandIn scope;
-};
-
 // Puts the remembered folders back when the test ends.
 struct ScopedFolders
 {
@@ -102,18 +79,6 @@ struct SmallSet
     TempDir dir;
 };
 
-void keepPicture (const juce::Image& picture, const char* name)
-{
-    // Kept with HV_SNAPSHOT_DIR, else written to a folder removed afterwards.
-    TempDir temp;
-    const char* keep = std::getenv ("HV_SNAPSHOT_DIR");
-    const auto folder = keep != nullptr && *keep != 0 ? juce::File (keep) : temp.file();
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
-}
 } // namespace
 
 TEST (VoiceConvertWindow, RowsStandWhereTheyBelong)
