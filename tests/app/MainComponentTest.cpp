@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 #include "app/core/PageState.h"
+#include "controls/ControlTestSupport.h"
 #include "arpeggio/ArpLayer.h"
 #include "release/ui/PackFileListLayer.h"
 #include "style/editor/StyleLayer.h"
@@ -173,7 +174,10 @@ TEST_P (MainComponentOpenFile, DispatchesByExtension)
     main->openFile ("\"" + file.getFullPathName() + "\"");
 
     EXPECT_EQ (currentMainPage, c.page == 0 ? 2 : c.page);
-    hvtest::pumpMessages (100);
+    // An empty voice file fails to open: its job ends with a warning box.
+    EXPECT_TRUE (hvtest::pumpUntil ([] { return ! VoiceWaitingWindow::isBusy(); }));
+    hvtest::pumpMessages (150);
+    hvtest::closeAllAlertWindows();
 }
 
 INSTANTIATE_TEST_SUITE_P (Extensions, MainComponentOpenFile,

@@ -7,7 +7,7 @@
 #include "app/MainComponent.h"
 #include "app/core/FolderSettings.h"
 #include "app/core/PageState.h"
-#include "controls/ChooserStandIn.h"
+#include "support/ChooserStandIn.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/FileChooserSeam.h"
 #include "controls/MessageBoxes.h"

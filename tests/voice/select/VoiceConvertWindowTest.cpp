@@ -5,11 +5,11 @@
 
 #include "app/MainComponent.h"
 #include "app/core/FolderSettings.h"
-#include "controls/ChooserStandIn.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/MessageBoxes.h"
 #include "device/DeviceController.h"
 #include "device/MIDIController.h"
+#include "support/ChooserStandIn.h"
 #include "support/TempDir.h"
 #include "voice/model/VoiceConversionFixtures.h"
 #include "voice/model/VoiceModelFixtures.h"
