@@ -9,6 +9,7 @@
 #include "platform/FilePaths.h"
 #include "voice/editor/VoicePageControls.h"
 #include "voice/model/VoiceAudition.h"
+#include "voice/select/VoiceConvertWindow.h"
 
 namespace
 {
@@ -59,6 +60,8 @@ ShownFileName shownFileName (const juce::String& path)
 VoiceLayer::VoiceLayer (MainComponent& owner) : mainComponent (owner), voice (getCurrentVoice())
 {
     MIDIController::getInstance()->addDelegate (this);
+    // A sound-bank list opens the conversion window with the list filled in.
+    addOpenEntry (".lst", [this] (const juce::String& path) { showVoiceConvertWindow (this, path); });
 }
 
 VoiceLayer::~VoiceLayer()

@@ -4,6 +4,7 @@
 #include "VoicePageTestSupport.h"
 
 #include "voice/preview/PreviewEngineState.h"
+#include "voice/select/VoiceConvertWindow.h"
 
 #include <cstring>
 
@@ -11,7 +12,7 @@ using namespace hvtest;
 
 namespace
 {
-juce::String soundPatterns() { return "*.voi;*.vpi;*.kit;*.kpt"; }
+juce::String soundPatterns() { return "*.voi;*.vpi;*.kit;*.kpt;*.lst"; }
 
 Bytes noteOn (int key, int velocity) { return { 0x90, uint8_t (key), uint8_t (velocity) }; }
 Bytes noteOff (int key) { return { 0x80, uint8_t (key), 0x40 }; }
@@ -84,6 +85,26 @@ std::vector<OpenCase> openCases()
 }
 
 INSTANTIATE_TEST_SUITE_P (Kinds, VoicePageOpen, ::testing::ValuesIn (openCases()), openCaseName);
+
+TEST_F (VoicePageTest, ASoundBankListOpensTheConversionWindowWithTheListFilledIn)
+{
+    const auto list = dir.child ("bank.lst");
+    ASSERT_TRUE (list.replaceWithText ("piano.r8i\n"));
+    main->setPage (3);
+    openThroughDialog (list);
+
+    VoiceConvertWindow* convert = nullptr;
+    for (auto* child : main->getChildren())
+        if (auto* overlay = dynamic_cast<CustomDialogComponent*> (child))
+            for (auto* content : overlay->getChildren())
+                if (auto* w = dynamic_cast<VoiceConvertWindow*> (content))
+                    convert = w;
+    ASSERT_NE (convert, nullptr) << "the conversion window is shown over the page";
+    EXPECT_EQ (convert->getPaths().soundBankList, list.getFullPathName());
+    EXPECT_FALSE (page->isVoiceOpen()) << "no voice job ran for the list";
+    EXPECT_TRUE (boxes.seen.isEmpty()) << boxes.seen.joinIntoString ("\n");
+    closeOverlayDialog (convert->getParentComponent());
+}
 
 TEST_F (VoicePageTest, TheOpenedVoiceReachesThePreviewAndTheLinkedKeyboard)
 {

@@ -15,6 +15,7 @@
 #include "voice/model/VoiceModelFixtures.h"
 
 #include <map>
+#include <algorithm>
 #include <set>
 
 namespace hvtest
@@ -67,7 +68,7 @@ private:
         for (int i = desktop.getNumComponents(); --i >= 0;)
         {
             auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
-            if (box == nullptr || ! box->isVisible() || handled.count (box) != 0)
+            if (box == nullptr || ! box->isVisible() || wasHandled (box))
                 continue;
             const auto captions = alertButtonCaptions (*box);
             if (captions.isEmpty())
@@ -93,17 +94,20 @@ private:
             met (box, description);
             alertButton (*box, button)->triggerClick();
         }
-        // Forget boxes that are gone (their addresses may be used again).
-        std::set<juce::Component*> present;
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            present.insert (desktop.getComponent (i));
-        for (auto it = handled.begin(); it != handled.end();)
-            it = present.count (*it) != 0 ? std::next (it) : handled.erase (it);
+        // Forget boxes that are gone.
+        handled.erase (std::remove_if (handled.begin(), handled.end(), [] (const auto& p) { return p == nullptr; }),
+                       handled.end());
+    }
+
+    // Held as safe pointers: a new box may be given the address of one just deleted.
+    bool wasHandled (juce::Component* box) const
+    {
+        return std::any_of (handled.begin(), handled.end(), [box] (const auto& p) { return p.getComponent() == box; });
     }
 
     void met (juce::Component* box, const juce::String& description)
     {
-        handled.insert (box);
+        handled.emplace_back (box);
         seen.add (description);
         if (onBox)
             onBox (description);
@@ -111,7 +115,7 @@ private:
 
     std::vector<Script> scripts;
     juce::StringArray held;
-    std::set<juce::Component*> handled;
+    std::vector<juce::Component::SafePointer<juce::Component>> handled;
 };
 
 // The four kinds of voice file.
