@@ -142,7 +142,7 @@ TEST_F (MIDIControllerTest, AnOutputThatThrowsCostsOnlyThatMessageTheRemainingOu
     midi->openDevice (false, "Synth");
     hub->setOutputThrows ("Keys", true);
     midi->sendRaw ({ 0x90, 0x01, 0x01 });
-    hvtest::pumpMessages (60);
+    ASSERT_TRUE (hvtest::pumpUntil ([&] { return hub->refusedSends ("Keys") == 1; }, 2000));
     EXPECT_TRUE (hub->sentTo ("Synth").empty()) << "a throwing output skips the outputs after it";
 
     hub->setOutputThrows ("Keys", false);
