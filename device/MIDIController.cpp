@@ -382,6 +382,7 @@ void MIDIController::runSendLoop()
 
 void MIDIController::restartSendWorker()
 {
+    const std::lock_guard<std::mutex> restart (restartMutex);
     closing = true;
     // The running loop ends on the flag; once it has, no pass of it can
     // overlap the new one.

@@ -123,6 +123,7 @@ private:
     std::atomic_flag replyFlag = ATOMIC_FLAG_INIT;
     std::mutex requestMutex;
     std::mutex sendQueueMutex;
+    std::mutex restartMutex; // one restart at a time: another would lower the flag a waiting one needs
     std::vector<juce::MidiMessage> sendQueue;
     std::unique_ptr<SerialWorker> sendWorker;
     int tickCounter = 0;

@@ -151,6 +151,22 @@ TEST_F (MIDIControllerTest, AnOutputThatThrowsCostsOnlyThatMessageTheRemainingOu
     EXPECT_EQ (hub->sentTo ("Keys"), std::vector<Bytes> ({ { 0x90, 0x02, 0x02 } }));
 }
 
+// Each output that opens restarts the send worker; two restarts at once must
+// neither hang nor leave the worker stopped.
+TEST_F (MIDIControllerTest, OutputsOpenedFromTwoThreadsAtOnceBothGetWhatIsSentNext)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        midi->closeAllDevices (false);
+        std::thread other ([this] { midi->openDevice (false, "Synth"); });
+        midi->openDevice (false, "Keys");
+        other.join();
+    }
+    midi->sendRaw ({ 0x90, 0x03, 0x03 });
+    EXPECT_TRUE (waitForSent ("Keys", 1));
+    EXPECT_TRUE (waitForSent ("Synth", 1));
+}
+
 TEST_F (MIDIControllerTest, AllNotesOffIsSentAtOnceAndNeverWhileTheSendWorkerWrites)
 {
     midi->openDevice (false, "Keys");
