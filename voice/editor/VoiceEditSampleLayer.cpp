@@ -462,6 +462,11 @@ void VoiceEditSampleLayer::noteClicked (int note)
         return;
     voice->selectedDrumNote = (uint8_t) juce::jlimit (0, 127, note);
     noteNameLabel->setText (noteNumberToName (voice->selectedDrumNote), juce::dontSendNotification);
+    showDrumKeySplits();
+}
+
+void VoiceEditSampleLayer::showDrumKeySplits()
+{
     reloadSplits();
     applyListenMode (false);
     reloadSubPages();
@@ -946,12 +951,5 @@ void VoiceEditSampleLayer::afterVoiceImported (int result, int note)
     markDrumKey (note);
     if (note != voice->selectedDrumNote)
         return;
-    reloadSplits();
-    applyListenMode (false);
-    reloadSubPages();
-    voice->sendReverbLevel();
-    voice->sendChorusLevel();
-    commitVoiceToBuffer (voice);
-    if (splitView != nullptr)
-        splitView->resetCurrentIfNoSelection();
+    showDrumKeySplits();
 }

@@ -218,6 +218,8 @@ private:
     void launchJob (int jobKind, const juce::String& path, int note);
     // After splits came from a file: the bars rebuilt with the old selection.
     void showAddedSplits (bool refreshAllKeys);
+    // The splits of the drum key being edited, shown and played.
+    void showDrumKeySplits();
     // The key's filled mark from whether it holds splits.
     void markDrumKey (int note);
 
