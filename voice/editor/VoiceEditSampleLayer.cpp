@@ -1,4 +1,6 @@
 #include "voice/editor/VoiceEditSampleLayer.h"
+#include "app/core/AppFolders.h"
+#include "app/core/FolderSettings.h"
 #include "app/core/LanguageManager.h"
 #include "controls/AlertSound.h"
 #include "controls/ControlPictures.h"
@@ -6,8 +8,10 @@
 #include "controls/MessageBoxes.h"
 #include "controls/core/TextUtils.h"
 #include "voice/editor/VoicePageControls.h"
+#include "voice/model/VoiceSplitImport.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -258,6 +262,8 @@ void VoiceEditSampleLayer::buttonClicked (juce::Button* button)
         setListenMode (listenMode == listenSolo ? listenAll : listenSolo);
     else if (button == muteButton.get())
         setListenMode (listenMode == listenMute ? listenAll : listenMute);
+    else if (button == addButton.get())
+        showAddDialog();
     else if (button == deleteButton.get())
         deleteSelectedSplits();
     else if (button == velocityButton.get())
@@ -456,6 +462,11 @@ void VoiceEditSampleLayer::noteClicked (int note)
         return;
     voice->selectedDrumNote = (uint8_t) juce::jlimit (0, 127, note);
     noteNameLabel->setText (noteNumberToName (voice->selectedDrumNote), juce::dontSendNotification);
+    showDrumKeySplits();
+}
+
+void VoiceEditSampleLayer::showDrumKeySplits()
+{
     reloadSplits();
     applyListenMode (false);
     reloadSubPages();
@@ -720,4 +731,225 @@ void VoiceEditSampleLayer::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (rangeBarColour));
     g.fillRect (getRangeBar());
+}
+
+// --- Adding, importing and exporting splits ---------------------------------------------------------
+
+namespace
+{
+juce::String patternsOf (std::initializer_list<const char*> extensions)
+{
+    juce::StringArray patterns;
+    for (const auto* extension : extensions)
+        patterns.add (juce::String ("*") + extension);
+    return patterns.joinIntoString (";");
+}
+
+FileChoiceRequest openFileRequest (const juce::String& patterns)
+{
+    FileChoiceRequest request;
+    request.title = t ("Open_File");
+    request.start = juce::File (getSoundFolder());
+    request.patterns = patterns;
+    return request;
+}
+
+// The chosen file when it exists (the sound folder follows it); a warning when
+// it does not; nothing when the dialog was cancelled.
+std::optional<juce::File> existingChoice (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isEmpty())
+        return std::nullopt;
+    if (! chosen.existsAsFile())
+    {
+        showWarningBox (t ("Error"), t ("File_Not_Exist"), false);
+        return std::nullopt;
+    }
+    setSoundFolder (chosen.getParentDirectory().getFullPathName());
+    return chosen;
+}
+} // namespace
+
+void VoiceEditSampleLayer::showAddDialog()
+{
+    using E = ContentFileExtensions;
+    const auto patterns = voice->isDrumKit != 0 ? patternsOf ({ ".wav", E::Voi, E::Vpi, E::Kit, E::Kpt })
+                                                : patternsOf ({ ".wav", E::Voi, E::Vpi });
+    openChooser.choose (openFileRequest (patterns), [this] (const juce::File& chosen) {
+        const auto file = existingChoice (chosen);
+        if (! file)
+            return;
+        const auto extension = file->getFileExtension().toLowerCase();
+        const auto path = file->getFullPathName();
+        if (extension == ".wav")
+            addWaveFile (path);
+        else if (extension == E::Voi || extension == E::Vpi)
+            launchJob (addSplitsFromVoice, path, 0);
+        else if ((extension == E::Kit || extension == E::Kpt) && voice->isDrumKit != 0)
+            launchJob (addSplitsFromKit, path, 0);
+    });
+}
+
+void VoiceEditSampleLayer::launchJob (int jobKind, const juce::String& path, int note)
+{
+    auto* window = new VoiceWaitingWindow (jobKind); // deletes itself when the job ends
+    window->setFilePath (path);
+    window->setTargetNote (note);
+    window->addDelegate (this);
+    window->launchThread();
+}
+
+void VoiceEditSampleLayer::addWaveFile (const juce::String& path)
+{
+    const bool kit = voice->isDrumKit != 0;
+    int layer = 0, position = 0;
+    const int result = voice->addWaveFileAsSplit (path, 1, kit, layer, position);
+    if (result != VoiceManager::waveAdded)
+    {
+        // The model's codes: no free range, not a PCM WAV of one or two
+        // channels, not 16 bits; a failed store or read is unknown.
+        const char* message = result == VoiceManager::waveNoFreeRange ? "Cannot_Add_Split_Hint"
+                              : result == VoiceManager::waveNotPcm    ? "Format_Error"
+                              : result == VoiceManager::waveNot16Bit  ? "Voice_Wav_Bits_Error_Hint"
+                                                                      : "Unknown_Error";
+        showWarningBox (t ("Error"), t (message), false);
+        return;
+    }
+    auto splits = voice->currentSplits();
+    if (splitView != nullptr && splits != nullptr)
+        splitView->selectSplit (splits->layers[(size_t) layer][(size_t) position], true, 1);
+    if (kit)
+        markDrumKey (voice->selectedDrumNote);
+    voice->sendReverbLevel();
+    voice->sendChorusLevel();
+    commitVoiceToBuffer (voice);
+}
+
+void VoiceEditSampleLayer::markDrumKey (int note)
+{
+    if (note >= 0 && note < VoiceManager::keyCount)
+        keyboard->setNoteHasSound (note, holdsSplits (voice->drumNotes[(size_t) note]));
+}
+
+void VoiceEditSampleLayer::importToNote (int note)
+{
+    using E = ContentFileExtensions;
+    openChooser.choose (openFileRequest (patternsOf ({ E::Voi, E::Vpi })), [this, note] (const juce::File& chosen) {
+        if (const auto file = existingChoice (chosen))
+            launchJob (importIntoDrumNote, file->getFullPathName(), note);
+    });
+}
+
+void VoiceEditSampleLayer::exportNote (int note)
+{
+    FileChoiceRequest request;
+    request.title = t ("Save_File");
+    request.start = juce::File (getSoundFolder());
+    request.patterns = patternsOf ({ voice->isVariant != 0 ? ContentFileExtensions::Vpi : ContentFileExtensions::Voi });
+    request.save = true;
+    saveChooser.choose (request, [this, note] (const juce::File& chosen) {
+        const auto path = chosen.getFullPathName();
+        if (path.isEmpty())
+            return;
+        setSoundFolder (chosen.getParentDirectory().getFullPathName());
+        // Told, as a failed save of the voice is.
+        if (! voice->saveDrumNoteAsVoice (note, path))
+            showWarningBox (t ("Error"), t ("Save_Failed"), false);
+    });
+}
+
+void VoiceEditSampleLayer::deleteNote (int note)
+{
+    showConfirmBox (t ("Confirm"), t ("Drum_Note_Delete_Hint"), t ("YES"), t ("NO"), [page = self, note] (int answer) {
+        if (answer == 1 && page != nullptr)
+            page->deleteDrumNote (note);
+    });
+}
+
+void VoiceEditSampleLayer::deleteDrumNote (int note)
+{
+    if (note < 0 || note >= VoiceManager::keyCount || voice->drumNotes[(size_t) note] == nullptr)
+        return;
+    voice->drumNotes[(size_t) note]->splits->clearLayers();
+    markDrumKey (note);
+    if (note != voice->selectedDrumNote)
+        return;
+    reloadSplits();
+    refreshSubPages();
+    voice->sendReverbLevel();
+    voice->sendChorusLevel();
+    commitVoiceToBuffer (voice);
+}
+
+void VoiceEditSampleLayer::handleMessage (const juce::Message& message)
+{
+    if (auto* voi = dynamic_cast<const AfterAddSplitsFromVoiMessage*> (&message))
+        afterSplitsAddedFromVoice (voi->result);
+    else if (auto* import = dynamic_cast<const AfterImportVoiceCallbackMessage*> (&message))
+        afterVoiceImported (import->result, import->note);
+    else if (auto* kit = dynamic_cast<const AfterAddSplitsFromKitMessage*> (&message))
+        afterSplitsAddedFromKit (kit->result);
+}
+
+void VoiceEditSampleLayer::showAddedSplits (bool refreshAllKeys)
+{
+    std::vector<std::shared_ptr<SplitGroup>> chosen;
+    for (const auto& bar : getSelectedSplits())
+        chosen.push_back (bar->split);
+    const auto current = getCurrentSplit();
+    const auto currentSplit = current != nullptr ? current->split : nullptr;
+    if (refreshAllKeys)
+        refreshKeyboard();
+    else if (voice->isDrumKit != 0)
+        markDrumKey (voice->selectedDrumNote);
+    reloadSplits();
+    if (splitView != nullptr)
+        splitView->setSplits (chosen, currentSplit);
+    applyListenMode (false);
+    reloadSubPages();
+    voice->sendReverbLevel();
+    voice->sendChorusLevel();
+    commitVoiceToBuffer (voice);
+}
+
+void VoiceEditSampleLayer::afterSplitsAddedFromVoice (int result)
+{
+    switch (result)
+    {
+        case splitsAdded:
+            showAddedSplits (false);
+            break;
+        case splitsDeclined: // the user kept the layers: nothing was added
+            break;
+        case splitsNoneInFile:
+            showWarningBox (t ("Error"), t ("Voice_File_Has_No_Split_Hint"), false);
+            break;
+        case -2:
+            showWarningBox (t ("Error"), t ("Voice_Cannot_Use_As_Drum_Hint"), false);
+            break;
+        default:
+            showWarningBox (t ("Error"), t ("Error"), false);
+            break;
+    }
+}
+
+void VoiceEditSampleLayer::afterSplitsAddedFromKit (int result)
+{
+    // Keys may have been added even when some failed or were declined.
+    showAddedSplits (true);
+    if (result != splitsAdded && result != splitsDeclined)
+        showWarningBox (t ("Error"), t ("Error"), false);
+}
+
+void VoiceEditSampleLayer::afterVoiceImported (int result, int note)
+{
+    if (result != 0)
+    {
+        showWarningBox (t ("Error"), t (result == -2 ? "Voice_Cannot_Use_As_Drum_Hint" : "Error"), false);
+        return;
+    }
+    markDrumKey (note);
+    if (note != voice->selectedDrumNote)
+        return;
+    showDrumKeySplits();
 }

@@ -11,6 +11,7 @@
 // page is gone by then).
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
+#include "controls/FileChooserSeam.h"
 #include "controls/VoiceKeyboard.h"
 #include "device/DeviceController.h"
 #include "voice/editor/VoiceWaitingWindow.h"
@@ -42,6 +43,25 @@ inline constexpr const char* SoloOn = "sample_solo_on_png";
 inline constexpr const char* Mute = "sample_mute_png";
 inline constexpr const char* MuteOn = "sample_mute_on_png";
 } // namespace SamplePagePictures
+
+// The voice-file worker's results, posted from its thread to the page.
+struct AfterAddSplitsFromVoiMessage : juce::Message
+{
+    explicit AfterAddSplitsFromVoiMessage (int r) : result (r) {}
+    const int result;
+};
+
+struct AfterAddSplitsFromKitMessage : juce::Message
+{
+    explicit AfterAddSplitsFromKitMessage (int r) : result (r) {}
+    const int result;
+};
+
+struct AfterImportVoiceCallbackMessage : juce::Message
+{
+    AfterImportVoiceCallbackMessage (int r, int n) : result (r), note (n) {}
+    const int result, note;
+};
 
 class VoiceEditSampleLayer : public juce::Component,
                              public juce::Button::Listener,
@@ -102,6 +122,17 @@ public:
     // Asks before the selected splits are deleted; nothing without a selection.
     void deleteSelectedSplits();
 
+    // --- Adding, importing and exporting splits ------------------------------------------
+    // The Add button: a WAV file, or the splits of a voice (or, in a kit, a
+    // kit) file through the voice-file worker.
+    void showAddDialog();
+    // Adds a WAV file as a new split, selected; a warning when it cannot.
+    void addWaveFile (const juce::String& path);
+    void deleteDrumNote (int note);
+    void afterSplitsAddedFromVoice (int result);
+    void afterSplitsAddedFromKit (int result);
+    void afterVoiceImported (int result, int note);
+
     VoiceKeyboard& getKeyboard() { return *keyboard; }
     SignControlsComponent* getSplitView() const { return splitView.get(); }
     VoiceEditSampleBasicLayer* getBasicPage() const { return basicPage.get(); }
@@ -137,6 +168,11 @@ public:
     void noteStateChanged (int note, int velocity) override;
     // In a drum kit the clicked key becomes the key being edited.
     void noteClicked (int note) override;
+    // The drum keys' menu: import a voice file into the key, export the key
+    // as a voice file, delete its splits.
+    void importToNote (int note) override;
+    void exportNote (int note) override;
+    void deleteNote (int note) override;
 
     // --- DeviceControllerDelegate -----------------------------------------------------------
     void linkNeedUpdate() override;
@@ -145,11 +181,17 @@ public:
     void selectionChanged (int reason) override;
     void splitsRemoved (std::vector<std::shared_ptr<SplitGroup>> splits) override;
     void splitChanged (std::shared_ptr<SplitGroup> split) override;
+    void wavFileDropped (juce::String path) override { addWaveFile (path); }
     void showHint (juce::String text, int x, int y, juce::String side) override;
     void hideHint() override;
 
     // --- juce::MessageListener ------------------------------------------------------------------
-    void handleMessage (const juce::Message&) override {}
+    void handleMessage (const juce::Message& message) override;
+
+    // --- VoiceWaitingWindowDelegate (worker thread: each only posts its message) -----------------
+    void splitsAddedFromVoice (int result) override { postMessage (new AfterAddSplitsFromVoiMessage (result)); }
+    void splitsAddedFromKit (int result) override { postMessage (new AfterAddSplitsFromKitMessage (result)); }
+    void voiceImported (int result, int note) override { postMessage (new AfterImportVoiceCallbackMessage (result, note)); }
 
     // --- VoicePopoverSliderDelegate ---------------------------------------------------------------
     void popoverValueChanged (int value) override;
@@ -173,6 +215,13 @@ private:
     bool marksFollow (int key) const;
     // The sub-pages built so far, in the order Basic, Pitch, Filter, Volume.
     std::vector<VoiceEditSampleSubLayer*> subPages() const;
+    void launchJob (int jobKind, const juce::String& path, int note);
+    // After splits came from a file: the bars rebuilt with the old selection.
+    void showAddedSplits (bool refreshAllKeys);
+    // The splits of the drum key being edited, shown and played.
+    void showDrumKeySplits();
+    // The key's filled mark from whether it holds splits.
+    void markDrumKey (int note);
 
     std::unique_ptr<VoiceKeyboard> keyboard;
     std::unique_ptr<SignControlsComponent> splitView;
@@ -191,6 +240,7 @@ private:
     std::unique_ptr<CustomLabel> velocityCaption;
     std::unique_ptr<CustomImageButton> velocityButton;
     std::unique_ptr<VoicePopoverSlider> popover;
+    FileChooserSeam openChooser, saveChooser;
     juce::Button* popoverOpener = nullptr;
     int currentTab = basicTabIndex;
     int listenMode = listenAll;

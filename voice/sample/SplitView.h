@@ -35,6 +35,55 @@ public:
 
 using SignControlList = std::vector<std::shared_ptr<SignControl>>;
 
+// A drag handle of a bar: "Left" and "Right" move an edge, any other name
+// moves the whole bar (and a press without movement is a click).
+class MyLabel : public juce::Label
+{
+public:
+    explicit MyLabel (SignControl& bar);
+
+    int minX = 0, maxX = 0, maxY = 0, minWidth = 0;
+    juce::uint8 dragging = 0;
+    juce::Rectangle<int> pressBounds;
+    juce::Point<float> grabOffset;
+    juce::MouseCursor hoverCursor;
+
+    bool isLeftEdge() const { return getName() == "Left"; }
+    bool isRightEdge() const { return getName() == "Right"; }
+
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override {}
+
+private:
+    SignControl& bar;
+};
+
+// The number of a row ("01".."40"); a press selects the row's splits.
+class LayerNoLabel : public juce::Label
+{
+public:
+    explicit LayerNoLabel (int number);
+
+    const int layerNumber;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+};
+
+// A plain rectangle, filled or outlined (the rubber band).
+class RectangleComp : public juce::Component
+{
+public:
+    juce::uint32 colour = 0xFFFFFFFF;
+    juce::uint8 filled = 0;
+
+    void paint (juce::Graphics& g) override;
+};
+
 // A played note shown darkened on a bar; a key-off mark deletes itself after
 // its time-out.
 class NotePlayMarkCtrl : public juce::Component, private juce::Timer
@@ -58,6 +107,8 @@ class SignControl : public juce::Component
 {
 public:
     static constexpr juce::uint32 normalColour = 0xFF2D9C64, keyOffColour = 0xFFBC3D59;
+    // A selected bar's fill: each channel moved towards white.
+    static juce::Colour selectedFill (juce::uint32 colour);
 
     SignControl (SignControlsComponent* owner, bool drumMode);
     ~SignControl() override;
@@ -88,8 +139,16 @@ public:
     bool containsNote (int note, int velocity) const;
     bool isKeyOffBar() const { return split != nullptr && split->isKeyOff(); }
 
-private:
+    MyLabel moveHandle { *this }, leftHandle { *this }, rightHandle { *this };
     ViewComponent* view() const;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SignControl)
 };
@@ -101,13 +160,24 @@ public:
     static constexpr int rowHeight = 18;
     static constexpr int xOffset = 28;
     static constexpr int keyOffMarkMs = 3000;
+    static constexpr juce::uint32 lineColour = 0xFF3E3E3E;
 
-    ViewComponent() = default;
+    ViewComponent();
     ~ViewComponent() override;
 
     SignControlsComponent* owner = nullptr;
 
     void initialise (int layerCount, VoiceKeyboard* keyboard, bool drumMode);
+
+    // --- Geometry ------------------------------------------------------------------
+    // The part of the keyboard a key owns (its button less what black
+    // neighbours cover), in keyboard coordinates; add xOffset for the view.
+    float keyZoneLeft (int key) const;
+    float keyZoneRight (int key) const;
+    // The left edge of key 1's zone in the view: the end of the row-number column.
+    int x0() const;
+    const juce::OwnedArray<LayerNoLabel>& getLayerLabels() const { return layerLabels; }
+    const RectangleComp& getLasso() const { return lasso; }
 
     // --- Contents ---------------------------------------------------------------
     // Replaces the split set (may be empty) and rebuilds every bar.
@@ -138,10 +208,27 @@ public:
     // Removes the selected bars and reports their splits (also none).
     void deleteSelectedSplits();
 
+    // The right-click rule: an unselected bar becomes the only selection.
+    void rightClickBar (SignControl& bar);
+    // A click on a bar's move handle (Ctrl toggles the bar).
+    void clickBar (SignControl& bar, bool ctrl);
+
     // --- Editing ---------------------------------------------------------------------
+    // The keys a bar's edges snap to.
+    int keyAtLeftEdge (const SignControl& bar) const;
+    int keyAtRightEdge (const SignControl& bar) const;
+    void applyLeftEdge (SignControl& bar);
+    void applyRightEdge (SignControl& bar);
+    // Files a moved bar's split at the row and key it was dropped on (shifted
+    // into the nearest gap), or puts it back; the bar follows its split.
+    void dropBar (SignControl& bar);
+    // Links a dropped bar between its new neighbours in its row.
+    void relinkBar (SignControl& bar);
+    void showEdgeHint (const juce::String& text, int x, int y, const juce::String& side);
     // Moves the key ranges of the selected splits by -semitones and raises their
     // transpose by semitones; false (nothing changed) when refused.
     bool transposeSelectedSplits (int semitones);
+    SignCallback* callback() const;
 
     // --- Played-note marks -------------------------------------------------------------
     void markNote (int note, int velocity);
@@ -150,16 +237,30 @@ public:
     void clearNoteMarks();
     void placeMark (NotePlayMarkCtrl& mark, SignControl& bar);
 
+    // --- juce::Component: rubber band, double click on the row numbers ----------------
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
 private:
     std::shared_ptr<SignControl> createBar (std::shared_ptr<SplitGroup> split, bool barDrumMode);
     void removeAllBars();
     void rebuildBars();
-    SignCallback* callback() const;
     void reportSelection();
+    std::shared_ptr<SignControl> sharedBar (const SignControl& bar) const;
+    // The key whose zone's left edge lies nearest x (view coordinates less
+    // xOffset), scanning up from `from` while it gets nearer, at most to `to`.
+    int nearestZoneLeft (float x, int to) const;
 
     SignControlList bars;
     int layerCount = 0;
     bool drumMode = false;
+    juce::uint8 lassoActive = 0;
+    RectangleComp lasso;
+    juce::Point<float> lassoStart, lassoEnd;
+    juce::OwnedArray<LayerNoLabel> layerLabels;
     std::shared_ptr<R8iInfoUse> splitSet;
     std::shared_ptr<SignControl> current;
     SignControlList selection;
@@ -168,8 +269,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewComponent)
 };
 
-// The split view on the sample page: scrolls the view and offers its operations.
-class SignControlsComponent : public juce::Component
+// The split view on the sample page: scrolls the view, takes one dropped
+// ".wav" and offers the view's operations.
+class SignControlsComponent : public juce::Component, public juce::FileDragAndDropTarget
 {
 public:
     explicit SignControlsComponent (SignCallback* callback);
@@ -200,6 +302,9 @@ public:
     void markNote (int note, int velocity) { view.markNote (note, velocity); }
     void unmarkNote (int note) { view.unmarkNote (note); }
     void clearNoteMarks() { view.clearNoteMarks(); }
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     void paint (juce::Graphics& g) override;
     void resized() override {}

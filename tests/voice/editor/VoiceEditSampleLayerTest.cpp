@@ -6,6 +6,7 @@
 #include "voice/sample/SampleTestSupport.h"
 
 #include "controls/AlertSound.h"
+#include "voice/model/WavFixtures.h"
 
 #include <thread>
 
@@ -510,6 +511,22 @@ TEST_F (SamplePageTest, PicturesOfTheSampleAreaForAVoiceAndAnOpenPopover)
     area().popoverClosed();
 }
 
+TEST_F (SamplePageTest, PictureOfTheSplitViewWithASelectionAHintAndMarks)
+{
+    showNew (false);
+    const auto& splits = *voice->voiceSplits;
+    view().setSplits ({ splits.layers[0][1], splits.layers[3][0] }, splits.layers[3][0]);
+    view().markNote (64, 100);
+    auto& edited = *view().findBar (splits.layers[3][0].get());
+    view().showEdgeHint ("A1", edited.getX(), edited.getY(), "Left");
+    pumpMessages (50);
+    const auto picture = keepPicture (*main, "split_view_voice.png");
+    const auto origin = main->getLocalPoint (&view(), juce::Point<int>());
+    EXPECT_EQ (picture.getPixelAt (origin.x + edited.getX() + 7, origin.y + edited.getY() + 4), SignControl::selectedFill (SignControl::normalColour));
+    EXPECT_TRUE (area().getHintLabel()->isVisible());
+    EXPECT_EQ (area().getHintLabel()->getText(), "A1");
+}
+
 TEST_F (SamplePageTest, PictureOfTheSampleAreaForAKit)
 {
     showNew (true);
@@ -521,4 +538,242 @@ TEST_F (SamplePageTest, PictureOfTheSampleAreaForAKit)
                20)
         << "the key's name";
 }
+// --- Adding, importing and exporting splits ---------------------------------------------------------
+
+class SampleFilesTest : public SamplePageTest
+{
+protected:
+    juce::File wave (const char* name, int channels, int bits)
+    {
+        const auto bytes = wavfix::buildWav (wavfix::formatPayload (1, (uint16_t) channels, 44100, (uint16_t) bits),
+                                             { { "data", wavfix::rampData ((size_t) (channels * bits / 8 * 32)) } });
+        const auto file = dir.child (name);
+        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        return file;
+    }
+
+    // The Add button answered with the file; waits for a worker job it starts.
+    void addThroughDialog (const juce::File& file)
+    {
+        dialogs.answer (file);
+        click (*area().getAddButton());
+        waitForJob();
+        pumpMessages (30);
+    }
+
+    int splitCount()
+    {
+        int n = 0;
+        for (const auto& layer : voice->currentSplits()->layers)
+            n += (int) layer.size();
+        return n;
+    }
+
+    std::vector<std::shared_ptr<SplitGroup>> selectedSplits()
+    {
+        std::vector<std::shared_ptr<SplitGroup>> out;
+        for (const auto& bar : area().getSelectedSplits())
+            out.push_back (bar->split);
+        return out;
+    }
+};
+
+TEST_F (SampleFilesTest, WaveFilesGiveTheirMessages)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File()> file;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "24 bits", [this] { return wave ("deep.wav", 1, 24); }, "Voice_Wav_Bits_Error_Hint" },
+        { "a text file named .wav", [this] {
+              const auto f = dir.child ("text.wav");
+              f.replaceWithText ("no sound here");
+              return f;
+          }, "Format_Error" },
+        { "every layer full", [this] {
+              voice->voiceSplits->clearLayers();
+              for (int layer = 0; layer < R8iInfoUse::layerCount; ++layer)
+                  voicefix::addSplit (*voice->voiceSplits, voicefix::makeSplit (layer, 0, 127, { 0 }));
+              area().reloadSplits();
+              return wave ("mono.wav", 1, 16);
+          }, "Cannot_Add_Split_Hint" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        showNew (false);
+        const auto file = c.file();
+        const int before = splitCount();
+        addThroughDialog (file);
+        EXPECT_TRUE (boxes.sawKey ("Error", c.message));
+        EXPECT_EQ (splitCount(), before);
+        boxes.seen.clear();
+    }
+}
+
+TEST_F (SampleFilesTest, AStereoWaveBecomesOneSelectedSplitScrolledIntoView)
+{
+    showNew (false);
+    voice->voiceSplits->clearLayers();
+    for (int layer = 0; layer < 12; ++layer) // the first free layer lies below the visible rows
+        voicefix::addSplit (*voice->voiceSplits, voicefix::makeSplit (layer, 0, 127, { 0 }));
+    area().reloadSplits();
+    commitVoiceToBuffer (voice);
+    const int records = playedRecords();
+
+    addThroughDialog (wave ("pair.wav", 2, 16));
+    ASSERT_EQ (voice->voiceSplits->layers[12].size(), 1u);
+    const auto added = voice->voiceSplits->layers[12][0];
+    EXPECT_EQ (added->records.size(), 2u);
+    EXPECT_EQ (selectedSplits(), (std::vector<std::shared_ptr<SplitGroup>> { added }));
+    EXPECT_EQ (area().getCurrentSplit()->split, added);
+    const auto& viewport = area().getSplitView()->getViewport();
+    EXPECT_LE (viewport.getViewPositionY(), 12 * 18);
+    EXPECT_GE (viewport.getViewPositionY() + viewport.getViewHeight(), 13 * 18);
+    EXPECT_EQ (playedRecords(), records + 2);
+    EXPECT_EQ (dialogs.requests.back().patterns, "*.wav;*.voi;*.vpi");
+    EXPECT_TRUE (boxes.seen.isEmpty());
+}
+
+TEST_F (SampleFilesTest, AWaveDroppedOnTheViewIsPlayed)
+{
+    showNew (false);
+    const int records = playedRecords();
+    const auto file = wave ("drop.wav", 1, 16);
+    auto& target = *area().getSplitView();
+    ASSERT_TRUE (target.isInterestedInFileDrag ({ file.getFullPathName() }));
+    target.filesDropped ({ file.getFullPathName() }, 10, 10);
+    pumpMessages (20);
+    EXPECT_EQ (playedRecords(), records + 1);
+    EXPECT_EQ (area().getCurrentSplit()->split->sampleName(), "drop");
+}
+
+TEST_F (SampleFilesTest, TheAddDialogOffersKitFilesOnlyInAKit)
+{
+    showKit ({ { 36, 0, 0 } }, 36);
+    for (auto [kit, patterns] : { std::pair { true, "*.wav;*.voi;*.vpi;*.kit;*.kpt" }, std::pair { false, "*.wav;*.voi;*.vpi" } })
+    {
+        if (! kit)
+        {
+            voice->resetVoice (false, false, true);
+            area().refreshAll();
+        }
+        dialogs.cancel();
+        click (*area().getAddButton());
+        EXPECT_EQ (dialogs.requests.back().patterns, juce::String (patterns)) << kit;
+        EXPECT_EQ (dialogs.requests.back().title, tr ("Open_File"));
+    }
+}
+
+TEST_F (SampleFilesTest, SplitsOfAVoiceFileKeepTheSelection)
+{
+    showNew (false);
+    view().selectLayer (3);
+    const auto chosen = selectedSplits();
+    ASSERT_EQ (chosen.size(), 1u);
+    const int before = splitCount();
+
+    addThroughDialog (writeVoiceFile (dir, ".voi"));
+    EXPECT_GT (splitCount(), before);
+    EXPECT_EQ (selectedSplits(), chosen);
+    EXPECT_EQ (area().getCurrentSplit()->split, chosen[0]);
+    EXPECT_EQ (view().getBars().size(), (size_t) splitCount());
+    EXPECT_TRUE (boxes.seen.isEmpty());
+}
+
+TEST_F (SampleFilesTest, AVoiceFileWithoutSplitsIsTold)
+{
+    VoiceManager empty (false, false, true, std::make_shared<VoiceBuffer> (32));
+    const auto file = dir.child ("empty.voi");
+    ASSERT_TRUE (empty.writeToFile (file.getFullPathName()));
+    showNew (false);
+    const int before = splitCount();
+    addThroughDialog (file);
+    EXPECT_TRUE (boxes.sawKey ("Error", "Voice_File_Has_No_Split_Hint"));
+    EXPECT_EQ (splitCount(), before);
+}
+
+TEST_F (SampleFilesTest, AKitFileRefreshesEveryKeyThenTellsAFailure)
+{
+    showKit ({ { 40, 0, 0 } }, 40);
+    addThroughDialog (writeVoiceFile (dir, ".kit"));
+    auto& keys = area().getKeyboard();
+    EXPECT_TRUE (keys.hasSound (36));
+    EXPECT_TRUE (keys.hasSound (38));
+    EXPECT_TRUE (keys.hasSound (40));
+    EXPECT_TRUE (boxes.seen.isEmpty());
+
+    const auto broken = dir.child ("broken.kit");
+    broken.replaceWithText ("not a kit");
+    addThroughDialog (broken);
+    EXPECT_TRUE (boxes.sawKey ("Error", "Error"));
+}
+
+TEST_F (SampleFilesTest, ImportingIntoAnotherKeyChangesOnlyItsMark)
+{
+    // A voice whose one split suits a drum key.
+    VoiceManager drum (false, false, true, std::make_shared<VoiceBuffer> (32));
+    voicefix::addSplit (*drum.voiceSplits,
+                        voicefix::makeDrumSplit (0, { drum.buffer->addSampleNamed (voicefix::sampleBytes (60, 9), 44100, 16, false) }));
+    const auto drumFile = dir.child ("drum.voi");
+    ASSERT_TRUE (drum.writeToFile (drumFile.getFullPathName()));
+
+    showKit ({ { 36, 0, 0 } }, 36);
+    const auto image = getSharedVoiceBuffer()->copyParameterImage();
+    const auto bars = view().getBars();
+    dialogs.answer (writeVoiceFile (dir, ".voi")); // layers side by side: no drum key
+    area().importToNote (50);
+    waitForJob();
+    pumpMessages (30);
+    EXPECT_TRUE (boxes.sawKey ("Error", "Voice_Cannot_Use_As_Drum_Hint"));
+    EXPECT_FALSE (voice->drumNotes[50]->splits->hasAnySplit());
+
+    dialogs.answer (drumFile);
+    area().importToNote (50);
+    waitForJob();
+    pumpMessages (30);
+    EXPECT_TRUE (voice->drumNotes[50]->splits->hasAnySplit()) << boxes.seen.joinIntoString ("|");
+    EXPECT_TRUE (area().getKeyboard().hasSound (50));
+    EXPECT_EQ (view().getBars(), bars);
+    EXPECT_EQ (getSharedVoiceBuffer()->copyParameterImage(), image);
+    EXPECT_EQ (dialogs.requests.back().patterns, "*.voi;*.vpi");
+}
+
+TEST_F (SampleFilesTest, DeletingAKeyNotEditedKeepsTheImageAndTheGroup)
+{
+    showKit ({ { 36, 0, 0 }, { 38, 1, 3 } }, 36);
+    const auto image = getSharedVoiceBuffer()->copyParameterImage();
+    boxes.answer ("Drum_Note_Delete_Hint", "YES");
+    area().deleteNote (38);
+    pumpUntil ([&] { return ! voice->drumNotes[38]->splits->hasAnySplit(); }, 2000);
+    EXPECT_FALSE (voice->drumNotes[38]->splits->hasAnySplit());
+    EXPECT_FALSE (area().getKeyboard().hasSound (38));
+    EXPECT_EQ (voice->drumNotes[38]->exclusiveGroup, 3);
+    EXPECT_EQ (getSharedVoiceBuffer()->copyParameterImage(), image);
+    EXPECT_TRUE (voice->drumNotes[36]->splits->hasAnySplit());
+}
+
+TEST_F (SampleFilesTest, AFailedKeyExportIsTold)
+{
+    showKit ({ { 36, 0, 0 } }, 36);
+    const auto notAFolder = dir.child ("plain");
+    notAFolder.replaceWithText ("x");
+    dialogs.answer (notAFolder.getChildFile ("key.voi"));
+    area().exportNote (36);
+    pumpMessages (30);
+    EXPECT_TRUE (boxes.sawKey ("Error", "Save_Failed"));
+    EXPECT_EQ (dialogs.requests.back().patterns, "*.voi");
+
+    boxes.seen.clear();
+    const auto target = dir.child ("key.voi");
+    dialogs.answer (target);
+    area().exportNote (36);
+    pumpMessages (30);
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_TRUE (boxes.seen.isEmpty());
+}
+
 } // namespace
