@@ -393,9 +393,7 @@ TEST_P (VoicePageFailedOpen, LeavesPageAndVoiceAsTheyWereAndSendsNothing)
         openThroughDialog (good);
     const auto voiceBefore = voice->serialize();
     const auto imageBefore = getSharedVoiceBuffer()->copyParameterImage();
-    ASSERT_TRUE (rig->device().setLink (true));
-    pumpMessages (50);
-    rig->keyboard->clearReceived();
+    ASSERT_TRUE (linkAndForgetItsAnswer());
 
     openThroughDialog (truncatedCopy (good, dir.child ("broken.voi")));
     pumpUntil ([this] { return ! boxes.seen.isEmpty(); }, 2000);
