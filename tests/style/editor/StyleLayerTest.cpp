@@ -147,10 +147,10 @@ TEST_F (StylePageTest, AStyleWithoutAnEndingLoadsButCannotGoOnOrBeSaved)
     ASSERT_EQ (page->getCurrentPage(), 3);
 
     // A style MIDI file without an ending, handed over by the main component.
-    stylesmf::Track t;
-    t.marker (0, "SFF2").marker (0, "SInt").marker (1920, "Intro A").note (1920, 0, 60, 240);
-    t.marker (3840, "Main A").note (3840, 0, 62, 240).end (5760);
-    const auto bytes = stylesmf::file (480, { t });
+    smf::Track t;
+    t.marker (0, "SFF2").marker (0, "SInt").marker (1920, "Intro A").note (1920, 240, 0, 60);
+    t.marker (3840, "Main A").note (3840, 240, 0, 62).end (5760);
+    const auto bytes = smf::file (480, { t });
     // The main component hands on ".sty" files only; the loader reads what is inside.
     const auto partial = dir.child ("partial.sty");
     ASSERT_TRUE (partial.replaceWithData (bytes.data(), bytes.size()));

@@ -13,7 +13,7 @@
 #include "controls/MessageBoxes.h"
 #include "style/editor/StyleLayer.h"
 #include "style/model/StyleFixtures.h"
-#include "style/model/StyleSmfWriter.h"
+#include "support/SmfWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -93,17 +93,17 @@ inline juce::String writeContainer (const juce::File& file, std::initializer_lis
 // A marked style MIDI file with Intro A, Main A and Ending A.
 inline juce::String writeStyleMidiFile (const juce::File& file)
 {
-    stylesmf::Track t;
+    smf::Track t;
     t.marker (0, "SFF2").marker (0, "SInt");
     const char* const names[] { "Intro A", "Main A", "Ending A" };
     for (int s = 1; s <= 3; ++s)
     {
         const int64_t start = s * 1920;
         t.marker (start, names[s - 1]);
-        t.note (start, 0, 60, 240);
+        t.note (start, 240, 0, 60);
     }
     t.end (4 * 1920);
-    auto bytes = stylesmf::file (480, { t });
+    auto bytes = smf::file (480, { t });
     EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     return file.getFullPathName();
 }
