@@ -35,6 +35,7 @@ public:
     VoicePickerModel (int mode, std::vector<uint32_t> acceptedCodes, std::shared_ptr<const VoiceTableLists> lists);
 
     int getMode() const { return mode; }
+    const std::vector<uint32_t>& getAcceptedCodes() const { return accepted; }
     // The categories the mode makes buttons for, right to left.
     std::vector<int> categoryButtons() const;
     bool hasCategoryButton (int category) const;
