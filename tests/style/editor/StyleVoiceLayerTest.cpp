@@ -272,3 +272,17 @@ TEST_F (StyleVoicePageTest, PickedVoicesSurviveSavingAndOpeningAgain)
     EXPECT_EQ (channel ("Intro A", 0).voice(), wanted->key());
     EXPECT_EQ (page->getVoiceLayer().getVoiceButton (0)->getText(), nameOf (wanted));
 }
+
+TEST_F (StyleVoicePageTest, ALoadClosesThePickersThePagesOpened)
+{
+    open();
+    ASSERT_NE (openPickerAt (2), nullptr);
+    pickerrig::click (*page->getOtsLayer().getVoiceButton (1, 1));
+    ASSERT_EQ (overlays().size(), 2u);
+
+    open ("Other.sty");
+    EXPECT_TRUE (overlays().empty());
+    // A picker answered after the load would write into the old document.
+    page->getVoiceLayer().voiceSelected (presetVoice (0, 0));
+    EXPECT_EQ (channel ("Intro A", 2).voice(), channel ("Main A", 2).voice());
+}
