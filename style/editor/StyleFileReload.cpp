@@ -18,3 +18,21 @@ std::unique_ptr<StyleData> reloadStyleFile (const juce::String& path)
     showWarningBox (languageManager->translate ("Error"), languageManager->translate (problem), false);
     return nullptr;
 }
+
+void chooseExistingFile (FileChooserSeam& chooser, const FileChoiceRequest& request,
+                         std::function<void (const juce::String&)> rememberFolder,
+                         std::function<void (const juce::File&)> open)
+{
+    chooser.choose (request, [rememberFolder = std::move (rememberFolder), open = std::move (open)] (const juce::File& chosen) {
+        if (chosen == juce::File() || chosen.getFullPathName().isEmpty())
+            return;
+        if (! chosen.existsAsFile())
+        {
+            auto* languageManager = LanguageManager::getInstance();
+            showWarningBox (languageManager->translate ("Error"), languageManager->translate ("File_Not_Exist"), false);
+            return;
+        }
+        rememberFolder (chosen.getParentDirectory().getFullPathName());
+        open (chosen);
+    });
+}

@@ -502,17 +502,10 @@ void StyleOTSLayer::loadOtsFile()
     request.title = languageManager->translate ("Open_File");
     request.start = fileForPath (getStyQsFolder());
     request.patterns = "*.qs";
-    openChooser.choose (request, [this] (const juce::File& chosen) {
-        const auto path = chosen.getFullPathName();
-        if (chosen == juce::File() || path.isEmpty() || style == nullptr)
+    chooseExistingFile (openChooser, request, setStyQsFolder, [this] (const juce::File& chosen) {
+        if (style == nullptr)
             return;
-        if (! chosen.existsAsFile())
-        {
-            showWarningBox (languageManager->translate ("Error"), languageManager->translate ("File_Not_Exist"), false);
-            return;
-        }
-        setStyQsFolder (chosen.getParentDirectory().getFullPathName());
-        if (style->loadOtsFile (path))
+        if (style->loadOtsFile (chosen.getFullPathName()))
             refreshView();
         else
             showWarningBox (languageManager->translate ("Error"), languageManager->translate ("Format_Error"), false);

@@ -192,16 +192,10 @@ void StyleVoiceLayer::importVoiceMap()
     request.title = languageManager->translate ("Open_File");
     request.start = fileForPath (getStyFolder());
     request.patterns = "*.xls;*.xlsx";
-    openChooser.choose (request, [this] (const juce::File& chosen) {
+    chooseExistingFile (openChooser, request, setStyFolder, [this] (const juce::File& chosen) {
+        if (style == nullptr)
+            return;
         const auto path = chosen.getFullPathName();
-        if (chosen == juce::File() || path.isEmpty() || style == nullptr)
-            return;
-        if (! chosen.existsAsFile())
-        {
-            showWarningBox (languageManager->translate ("Error"), languageManager->translate ("File_Not_Exist"), false);
-            return;
-        }
-        setStyFolder (chosen.getParentDirectory().getFullPathName());
         VoiceMap map;
         if (workbookReader == nullptr || ! workbookReader (path, map))
         {

@@ -39,6 +39,20 @@ std::unique_ptr<CustomImageButton> makePickerDialogButton (const juce::String& c
     return button;
 }
 
+void addPickerDialogButtons (juce::Component& parent, juce::Button::Listener& listener, LanguageManager& languages,
+                             std::unique_ptr<CustomImageButton>& cancel, std::unique_ptr<CustomImageButton>& ok)
+{
+    cancel = makePickerDialogButton (languages.translate ("Cancel"));
+    cancel->setBounds (149, 404, 180, 40);
+    ok = makePickerDialogButton (languages.translate ("OK"));
+    ok->setBounds (468, 404, 180, 40);
+    for (auto* button : { cancel.get(), ok.get() })
+    {
+        button->addListener (&listener);
+        parent.addAndMakeVisible (*button);
+    }
+}
+
 // --- EXP_ListItem ----------------------------------------------------------------------
 
 void EXP_ListItem::setItemText (const juce::String& text, const juce::Font& font, juce::Colour colour)
@@ -137,15 +151,7 @@ ExpVoiceComponent::ExpVoiceComponent (VoiceSelectDelegate* selectDelegate, Langu
 
     makePageButton (nextButton, VoicePickerPictures::ExpNext, VoicePickerPictures::ExpNextOff, 733);
 
-    cancelButton = makePickerDialogButton (languageManager->translate ("Cancel"));
-    cancelButton->setBounds (149, 404, 180, 40);
-    cancelButton->addListener (this);
-    addAndMakeVisible (*cancelButton);
-
-    okButton = makePickerDialogButton (languageManager->translate ("OK"));
-    okButton->setBounds (468, 404, 180, 40);
-    okButton->addListener (this);
-    addAndMakeVisible (*okButton);
+    addPickerDialogButtons (*this, *this, *languageManager, cancelButton, okButton);
 
     refresh();
 }

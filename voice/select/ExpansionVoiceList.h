@@ -100,3 +100,6 @@ void setPickerPictures (juce::ImageButton& button, const char* picture, const ch
                         juce::Colour pressedOverlay = juce::Colours::transparentBlack);
 // Cancel and OK: the standard dialog button with a white caption of font 22.
 std::unique_ptr<CustomImageButton> makePickerDialogButton (const juce::String& caption);
+// Cancel and OK at their places along the bottom of the picker, listened to and shown.
+void addPickerDialogButtons (juce::Component& parent, juce::Button::Listener& listener, LanguageManager& languages,
+                             std::unique_ptr<CustomImageButton>& cancel, std::unique_ptr<CustomImageButton>& ok);

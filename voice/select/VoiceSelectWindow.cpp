@@ -75,15 +75,7 @@ void VoiceSelectWindow::buildContent()
     background->setBounds (1, 1, 796, 460);
     addAndMakeVisible (*background);
 
-    cancelButton = makePickerDialogButton (languageManager->translate ("Cancel"));
-    cancelButton->setBounds (149, 404, 180, 40);
-    cancelButton->addListener (this);
-    addAndMakeVisible (*cancelButton);
-
-    okButton = makePickerDialogButton (languageManager->translate ("OK"));
-    okButton->setBounds (468, 404, 180, 40);
-    okButton->addListener (this);
-    addAndMakeVisible (*okButton);
+    addPickerDialogButtons (*this, *this, *languageManager, cancelButton, okButton);
 
     rebuildGroupButtons();
 
