@@ -120,18 +120,11 @@ void StyleOTSLayer::createSettingLabel (int setting)
 CustomImageButton* StyleOTSLayer::makeToggleButton (juce::Rectangle<int> bounds, const char* picture,
                                                     const char* captionKey)
 {
-    auto* button = switchButtons.add (new CustomImageButton());
+    auto* button = addGridButton (switchButtons, languageManager->translate (captionKey), bounds);
     setStylePicture (*button, picture);
-    button->setFont (createAppFont (18.0f));
-    button->setJustification (juce::Justification::centred);
-    button->setTextColour (juce::Colour (grey));
-    button->setText (languageManager->translate (captionKey));
     button->setTextKey (captionKey);
     // Clear of the square at the left.
     button->setTextOffset (10, 0);
-    button->setBounds (bounds);
-    button->addListener (this);
-    addAndMakeVisible (button);
     return button;
 }
 
@@ -149,57 +142,42 @@ void StyleOTSLayer::createPartButtonsAt (int setting, int p)
             makeToggleButton (centredBounds (setting, p, 1, 78, 25), StylePictures::OtsSwitch[v], OtsPartNames[(size_t) p]);
 }
 
+CustomImageButton* StyleOTSLayer::addGridButton (juce::OwnedArray<CustomImageButton>& list, const juce::String& caption,
+                                                juce::Rectangle<int> bounds)
+{
+    auto* button = list.add (new CustomImageButton());
+    button->setFont (createAppFont (18.0f));
+    button->setJustification (juce::Justification::centred);
+    button->setTextColour (juce::Colour (grey));
+    button->setText (caption);
+    button->setBounds (bounds);
+    button->addListener (this);
+    addAndMakeVisible (button);
+    return button;
+}
+
 void StyleOTSLayer::createVoiceButtons()
 {
     for (int s = 0; s < settingCount; ++s)
         for (int p = 0; p < partCount; ++p)
-        {
-            auto* button = voiceButtons.add (new CustomImageButton());
-            button->setFont (createAppFont (18.0f));
-            button->setJustification (juce::Justification::centred);
-            button->setTextColour (juce::Colour (grey));
-            button->setText ("xx");
-            button->setBounds (cellBounds (s, p, 2));
-            button->addListener (this);
-            addAndMakeVisible (button);
-        }
+            addGridButton (voiceButtons, "xx", cellBounds (s, p, 2));
 }
 
-void StyleOTSLayer::createVolumeButtons()
+void StyleOTSLayer::createSymbolButtons (juce::OwnedArray<CustomImageButton>& list, const char* picture, int column)
 {
     for (int s = 0; s < settingCount; ++s)
         for (int p = 0; p < partCount; ++p)
         {
-            auto* button = volumeButtons.add (new CustomImageButton());
-            setStylePicture (*button, StylePictures::OtsVolume);
-            button->setFont (createAppFont (18.0f));
-            button->setJustification (juce::Justification::centred);
-            button->setTextColour (juce::Colour (grey));
-            button->setText ("000");
+            auto* button = addGridButton (list, "000", centredBounds (s, p, column, 100, 18));
+            setStylePicture (*button, picture);
+            // Clear of the symbol at the left.
             button->setTextOffset (20, 0);
-            button->setBounds (centredBounds (s, p, 3, 100, 18));
-            button->addListener (this);
-            addAndMakeVisible (button);
         }
 }
 
-void StyleOTSLayer::createPanButtons()
-{
-    for (int s = 0; s < settingCount; ++s)
-        for (int p = 0; p < partCount; ++p)
-        {
-            auto* button = panButtons.add (new CustomImageButton());
-            setStylePicture (*button, StylePictures::OtsPan);
-            button->setFont (createAppFont (18.0f));
-            button->setJustification (juce::Justification::centred);
-            button->setTextColour (juce::Colour (grey));
-            button->setText ("000");
-            button->setTextOffset (20, 0);
-            button->setBounds (centredBounds (s, p, 4, 100, 18));
-            button->addListener (this);
-            addAndMakeVisible (button);
-        }
-}
+void StyleOTSLayer::createVolumeButtons() { createSymbolButtons (volumeButtons, StylePictures::OtsVolume, 3); }
+
+void StyleOTSLayer::createPanButtons() { createSymbolButtons (panButtons, StylePictures::OtsPan, 4); }
 
 void StyleOTSLayer::createOctaveBoxes()
 {

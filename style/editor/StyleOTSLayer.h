@@ -103,6 +103,10 @@ public:
 private:
     static int index (int setting, int part) { return setting * partCount + part; }
     CustomImageButton* makeToggleButton (juce::Rectangle<int> bounds, const char* picture, const char* captionKey);
+    // A grey-captioned button of the grid, added to the list and the page.
+    CustomImageButton* addGridButton (juce::OwnedArray<CustomImageButton>& list, const juce::String& caption,
+                                      juce::Rectangle<int> bounds);
+    void createSymbolButtons (juce::OwnedArray<CustomImageButton>& list, const char* picture, int column);
     std::shared_ptr<OtsLayerInfo> part (int setting, int p) const;
     void showVariant (const std::array<CustomImageButton*, 4>& variants, bool on, bool selected);
     void closePopover();
