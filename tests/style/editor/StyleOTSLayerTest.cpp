@@ -23,6 +23,7 @@ protected:
     {
         stylePath = writeContainer (dir.child (name), { "Intro A", "Main A", "Ending A" });
         EXPECT_TRUE (page->openFile (stylePath, false));
+        settle(); // the pages' boxes notify after a load
         styleModified = false;
         return page->getOtsLayer();
     }

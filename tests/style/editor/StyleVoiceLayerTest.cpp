@@ -26,6 +26,7 @@ protected:
         page->setStep2SubPage (1);
         auto& voicePage = page->getVoiceLayer();
         voicePage.setSection ("Intro A");
+        settle(); // the pages' boxes notify after a load
         styleModified = false;
         return voicePage;
     }
