@@ -242,7 +242,7 @@ TEST_F (StyleVoicePageTest, AnImportThatCannotReadWarnsAndChangesNoVoice)
     }
     EXPECT_TRUE (read);
 
-    // Until the workbook formats are read, the real reader says "Format_Error" too.
+    // The real reader refuses a file that is no workbook too.
     voicePage.setWorkbookReader (readVoiceMapWorkbook);
     chooser.answer (workbook);
     pickerrig::click (*voicePage.getLoadButton());
@@ -286,4 +286,18 @@ TEST_F (StyleVoicePageTest, ALoadClosesThePickersThePagesOpened)
     // A picker answered after the load would write into the old document.
     page->getVoiceLayer().voiceSelected (presetVoice (0, 0));
     EXPECT_EQ (channel ("Intro A", 2).voice(), channel ("Main A", 2).voice());
+}
+
+TEST_F (StyleVoicePageTest, AWorkbookFromASpreadsheetProgramMapsTheVoices)
+{
+    ChooserStandIn chooser;
+    auto& voicePage = open();
+    // Row 7 of the fixture maps 0/0/24 to 0/112/24.
+    page->getStyle()->findSection ("Main A")->midi->channels[0]->setVoice ({ 0, 0, 24 });
+    page->getStyle()->findSection ("Intro A")->midi->channels[0]->setVoice ({ 0, 0, 24 });
+    chooser.answer (juce::File (HV_FIXTURE_DIR).getChildFile ("workbooks").getChildFile ("numbers.xlsx"));
+    pickerrig::click (*voicePage.getLoadButton());
+    EXPECT_EQ (hvtest::openAlertWindow(), nullptr);
+    EXPECT_EQ (channel ("Intro A", 0).voice(), (VoiceKey { 0, 112, 24 }));
+    EXPECT_EQ (channel ("Main A", 0).voice(), (VoiceKey { 0, 112, 24 }));
 }
