@@ -219,56 +219,105 @@ bool XlsxReader::readSharedStrings()
     return true;
 }
 
+void XlsxReader::readRow (const tinyxml2::XMLElement& row, XlsxSheet& sheet) const
+{
+    for (const auto* c = row.FirstChildElement ("c"); c != nullptr; c = c->NextSiblingElement ("c"))
+    {
+        const auto place = parseCellReference (attribute (*c, "r"));
+        if (! place || ! sheet.range.contains (place->first, place->second))
+            continue;
+        XlsxCell cell;
+        const auto type = attribute (*c, "t");
+        if (type == "inlineStr")
+        {
+            if (const auto* inlineString = c->FirstChildElement ("is"))
+            {
+                cell.value = stringItemText (*inlineString);
+                cell.type = "string";
+            }
+        }
+        else if (const auto* v = c->FirstChildElement ("v"))
+        {
+            if (type == "s")
+            {
+                const auto i = atoiValue (textOf (v));
+                // An index outside the list reads as empty.
+                if (i >= 0 && i < (int64_t) sharedStrings.size())
+                    cell.value = sharedStrings[(size_t) i];
+                cell.type = "string";
+            }
+            else
+            {
+                cell.value = textOf (v);
+                cell.type = "unknow";
+            }
+        }
+        sheet.rows[place->first][place->second] = std::move (cell);
+    }
+}
+
 bool XlsxReader::readSheet (XlsxSheet& sheet)
 {
+    const auto bytes = sheet.partPath.empty() ? std::nullopt : archive->readEntry (sheet.partPath);
+    if (! bytes)
+        return false;
+    const std::string_view text (reinterpret_cast<const char*> (bytes->data()), bytes->size());
+
+    // The rows are parsed one at a time: a document of the whole sheet data
+    // would take many times the part's size.
+    auto dataStart = text.find ("<sheetData");
+    auto dataEnd = std::string_view::npos;
+    std::string_view rowsText;
+    std::string outline (text);
+    if (dataStart != std::string_view::npos)
+    {
+        const auto tagEnd = text.find ('>', dataStart);
+        if (tagEnd == std::string_view::npos)
+            return false;
+        if (text[tagEnd - 1] != '/')
+        {
+            dataEnd = text.find ("</sheetData>", tagEnd);
+            if (dataEnd == std::string_view::npos)
+                return false;
+            rowsText = text.substr (tagEnd + 1, dataEnd - tagEnd - 1);
+            outline = std::string (text.substr (0, tagEnd + 1)) + std::string (text.substr (dataEnd));
+        }
+    }
     tinyxml2::XMLDocument document (true, tinyxml2::PRESERVE_WHITESPACE);
-    if (sheet.partPath.empty() || ! archive->parseEntry (sheet.partPath, document))
+    if (document.Parse (outline.data(), outline.size()) != tinyxml2::XML_SUCCESS)
         return false;
     const auto* root = document.FirstChildElement ("worksheet");
     if (root == nullptr)
         return false;
-    // Without a range the sheet counts as empty.
+    // Without a range or cells the sheet counts as empty.
     const auto* dimension = root->FirstChildElement ("dimension");
     const auto range = dimension != nullptr ? parseCellRange (attribute (*dimension, "ref")) : std::nullopt;
-    if (! range)
+    if (! range || root->FirstChildElement ("sheetData") == nullptr)
         return true;
     sheet.range = *range;
-    const auto* data = root->FirstChildElement ("sheetData");
-    if (data == nullptr)
-        return true;
-    for (const auto* row = data->FirstChildElement ("row"); row != nullptr; row = row->NextSiblingElement ("row"))
-        for (const auto* c = row->FirstChildElement ("c"); c != nullptr; c = c->NextSiblingElement ("c"))
+
+    for (size_t at = rowsText.find ("<row"); at != std::string_view::npos; at = rowsText.find ("<row", at))
+    {
+        const auto next = at + 4 < rowsText.size() ? rowsText[at + 4] : '\0';
+        if (next != '>' && next != '/' && ! std::isspace ((unsigned char) next))
         {
-            const auto place = parseCellReference (attribute (*c, "r"));
-            if (! place || ! sheet.range.contains (place->first, place->second))
-                continue;
-            XlsxCell cell;
-            const auto type = attribute (*c, "t");
-            if (type == "inlineStr")
-            {
-                if (const auto* inlineString = c->FirstChildElement ("is"))
-                {
-                    cell.value = stringItemText (*inlineString);
-                    cell.type = "string";
-                }
-            }
-            else if (const auto* v = c->FirstChildElement ("v"))
-            {
-                if (type == "s")
-                {
-                    const auto i = atoiValue (textOf (v));
-                    // An index outside the list reads as empty.
-                    if (i >= 0 && i < (int64_t) sharedStrings.size())
-                        cell.value = sharedStrings[(size_t) i];
-                    cell.type = "string";
-                }
-                else
-                {
-                    cell.value = textOf (v);
-                    cell.type = "unknow";
-                }
-            }
-            sheet.rows[place->first][place->second] = std::move (cell);
+            at += 4;
+            continue;
         }
+        const auto tagEnd = rowsText.find ('>', at);
+        if (tagEnd == std::string_view::npos)
+            return false;
+        const bool empty = rowsText[tagEnd - 1] == '/';
+        const auto end = empty ? tagEnd + 1 : rowsText.find ("</row>", tagEnd);
+        if (end == std::string_view::npos)
+            return false;
+        const auto rowText = rowsText.substr (at, empty ? end - at : end + 6 - at);
+        at += rowText.size();
+        tinyxml2::XMLDocument rowDocument (true, tinyxml2::PRESERVE_WHITESPACE);
+        if (rowDocument.Parse (rowText.data(), rowText.size()) != tinyxml2::XML_SUCCESS)
+            return false;
+        if (const auto* row = rowDocument.FirstChildElement ("row"))
+            readRow (*row, sheet);
+    }
     return true;
 }

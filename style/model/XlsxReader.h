@@ -12,12 +12,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace tinyxml2
 {
 class XMLDocument;
+class XMLElement;
 }
 
 // The zip archive of a package, its entries indexed by name.
@@ -107,6 +109,7 @@ private:
     bool readRelationships();
     bool readSharedStrings();
     bool readSheet (XlsxSheet& sheet);
+    void readRow (const tinyxml2::XMLElement& row, XlsxSheet& sheet) const;
 
     std::unique_ptr<ZipArchive> archive;
 };
