@@ -24,6 +24,20 @@ int roundEven (double v)
 }
 } // namespace
 
+void drawPointEditorAxes (juce::Graphics& g, juce::Rectangle<float> graph, float axisY, juce::uint8 alpha)
+{
+    const auto ox = graph.getX(), top = graph.getY(), gw = graph.getWidth(), gh = graph.getHeight();
+    g.setColour (juce::Colour (axisColour).withAlpha (alpha));
+    g.drawLine (ox, axisY, ox + gw + 10, axisY, 1.0f);
+    g.drawLine (ox + gw, axisY - 6, ox + gw + 10, axisY, 1.0f);
+    g.drawLine (ox + gw, axisY + 6, ox + gw + 10, axisY, 1.0f);
+    g.drawLine (ox, top - 10, ox, top + gh + 10, 1.0f);
+    g.drawLine (ox - 6, top, ox, top - 10, 1.0f);
+    g.drawLine (ox + 6, top, ox, top - 10, 1.0f);
+}
+
+juce::uint8 pointEditorAlpha (bool enabled) { return (juce::uint8) juce::jmin (255, juce::roundToInt (255.0f * (enabled ? 1.0f : 0.5f))); }
+
 // --- MyTextEditor ---------------------------------------------------------------------------------
 
 MyTextEditor::MyTextEditor (const juce::String& name, const juce::String& hint, int rowIndex) : index (rowIndex)
@@ -306,20 +320,13 @@ void PointEditorComponent::paint (juce::Graphics& g)
     if (geo.isEmpty())
         return;
     const bool enabled = isEnabled();
-    const float factor = enabled ? 1.0f : 0.5f;
-    const auto alpha = (juce::uint8) juce::jmin (255, juce::roundToInt (255.0f * factor));
+    const auto alpha = pointEditorAlpha (enabled);
     if (enabled)
         drawEnvelopeCurve (g, geo);
 
     const auto ox = (float) geo.originX, base = (float) geo.baselineY, top = (float) geo.top;
-    const auto gw = (float) geo.graphWidth, gh = (float) geo.graphHeight;
-    g.setColour (juce::Colour (axisColour).withAlpha (alpha));
-    g.drawLine (ox, base, ox + gw + 10, base, 1.0f);
-    g.drawLine (ox + gw, base - 6, ox + gw + 10, base, 1.0f);
-    g.drawLine (ox + gw, base + 6, ox + gw + 10, base, 1.0f);
-    g.drawLine (ox, top - 10, ox, top + gh + 10, 1.0f);
-    g.drawLine (ox - 6, top, ox, top - 10, 1.0f);
-    g.drawLine (ox + 6, top, ox, top - 10, 1.0f);
+    const auto gw = (float) geo.graphWidth;
+    drawPointEditorAxes (g, { ox, top, gw, (float) geo.graphHeight }, base, alpha);
 
     g.setFont (createAppFont (18.0f));
     const auto levelText = languageManager->translate ("Voice_Sample_Param_Name_Level");

@@ -18,6 +18,13 @@ namespace PointEditorPictures
 inline constexpr const char* ValueField = "point_value_field_png"; // 40 x 30
 }
 
+// The axes both point editors draw: the time axis along axisY and the level
+// axis at the graph's left edge, each with an arrowhead, in the axis colour at
+// the given opacity.
+void drawPointEditorAxes (juce::Graphics& g, juce::Rectangle<float> graph, float axisY, juce::uint8 alpha);
+// Full opacity while enabled, half otherwise.
+juce::uint8 pointEditorAlpha (bool enabled);
+
 // One envelope point.
 struct EnvelopePointInfo
 {

@@ -294,16 +294,10 @@ void PointEditorLfoComponent::paint (juce::Graphics& g)
     if (geo.isEmpty())
         return;
     const bool enabled = isEnabled();
-    const auto alpha = (juce::uint8) juce::jmin (255, juce::roundToInt (255.0f * (enabled ? 1.0f : 0.5f)));
+    const auto alpha = pointEditorAlpha (enabled);
     const auto ox = (float) geo.originX, mid = (float) geo.middleY, top = (float) geo.top;
-    const auto gw = (float) geo.graphWidth, gh = (float) geo.graphHeight;
-    g.setColour (juce::Colour (axisColour).withAlpha (alpha));
-    g.drawLine (ox, mid, ox + gw + 10, mid, 1.0f);
-    g.drawLine (ox + gw, mid - 6, ox + gw + 10, mid, 1.0f);
-    g.drawLine (ox + gw, mid + 6, ox + gw + 10, mid, 1.0f);
-    g.drawLine (ox, top - 10, ox, top + gh + 10, 1.0f);
-    g.drawLine (ox - 6, top, ox, top - 10, 1.0f);
-    g.drawLine (ox + 6, top, ox, top - 10, 1.0f);
+    const auto gw = (float) geo.graphWidth;
+    drawPointEditorAxes (g, { ox, top, gw, (float) geo.graphHeight }, mid, alpha);
     if (enabled)
         drawWave (g, geo);
     g.setColour (juce::Colour (axisColour).withAlpha (alpha));
