@@ -6,6 +6,7 @@
 #include "app/core/DocumentTypeRegistration.h"
 #include "app/core/FolderSettings.h"
 #include "app/core/LanguageManager.h"
+#include "app/core/ProcessServices.h"
 #include "controls/MessageBoxes.h"
 #include "controls/core/FileUtils.h"
 #include "device/DeviceController.h"
@@ -139,21 +140,7 @@ HalvaneApplication::~HalvaneApplication()
         return;
 
     saveSettings();
-    LanguageManager::destroyInstance();
-    shutdownAudio();
-    DeviceController::deleteInstance();
-    shutdownVoiceServices();
-    MIDIController::deleteInstance();
-    deleteVoiceParameterDefinitions();
-    DeviceVoiceTable::deleteInstance();
-    if (ReleaseManager::exists())
-    {
-        auto* release = ReleaseManager::getInstance();
-        release->saveRecentTargets();
-        release->saveTargetSizeCache();
-        release->savePackSizeCache();
-        ReleaseManager::deleteInstance();
-    }
+    releaseProcessServices();
     mainWindow.reset();
 }
 

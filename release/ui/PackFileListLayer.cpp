@@ -11,7 +11,9 @@ void PackFileListLayer::openTarget (const juce::String&) {}
 void PackFileListLayer::pageEntered()
 {
     setWantsKeyboardFocus (true);
-    grabKeyboardFocus();
+    // Only a page on screen can take the focus (not one in a window still hidden).
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void PackFileListLayer::paint (juce::Graphics& g)
