@@ -6,7 +6,14 @@ PackFileListLayer::PackFileListLayer (MainComponent& owner) : mainComponent (own
 
 void PackFileListLayer::buildLayout() {}
 
-void PackFileListLayer::openTarget (const juce::String&) {}
+void PackFileListLayer::openTarget (const juce::String& path)
+{
+    auto* lm = LanguageManager::getInstance();
+    if (! juce::File (path).existsAsFile())
+        showWarningBox (lm->translate ("Error"), lm->translate ("File_Not_Exist"), false);
+    else
+        reportFileKindNotReadYet();
+}
 
 void PackFileListLayer::pageEntered()
 {

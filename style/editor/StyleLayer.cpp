@@ -18,6 +18,7 @@ bool StyleLayer::openFile (const juce::String& path, bool release)
         showWarningBox (lm->translate ("Error"), message, false);
         return false;
     }
+    reportFileKindNotReadYet();
     return false;
 }
 
