@@ -456,12 +456,9 @@ void DeviceSelectWindow::openDeviceJob (const juce::String& input, const juce::S
     midi->closeAllDevices (true);
     midi->closeAllDevices (false);
     juce::Thread::sleep (reopenPauseMs);
-    if (input.isNotEmpty())
-        midi->openDevice (true, input);
-    if (output.isNotEmpty())
-        midi->openDevice (false, output);
-
-    if (! midi->isInputAndOutputOpen())
+    const bool opened = (input.isEmpty() || midi->openDevice (true, input))
+                        && (output.isEmpty() || midi->openDevice (false, output));
+    if (! opened || ! midi->isInputAndOutputOpen())
     {
         jobState = jobFailed;
         return;
