@@ -117,13 +117,7 @@ void HalvaneApplication::initialise (const juce::String& commandLine)
     MIDIController::getInstance();
     DeviceController::getInstance();
     getCurrentVoice();
-    if (! ReleaseManager::exists())
-    {
-        auto* release = ReleaseManager::getInstance();
-        release->loadRecentTargets();
-        release->loadTargetSizeCache();
-        release->loadPackSizeCache();
-    }
+    ReleaseManager::getInstance();
 
     // 8. Folder settings.
     loadSettings();

@@ -11,12 +11,13 @@
 #include "controls/MessageBoxes.h"
 #include "device/DeviceVoiceTable.h"
 #include "platform/CodePage.h"
+#include "platform/FilePaths.h"
 #include "device/ui/VoiceTableChangingWindow.h"
 #include "release/ui/PackFileListLayer.h"
 #include "style/editor/StyleLayer.h"
 #include "voice/editor/VoiceLayer.h"
 #include "voice/model/VoiceManager.h"
-#include "voice/select/InstrumentDefinitionExport.h"
+#include "voice/select/core/InstrumentDefinitionExport.h"
 
 namespace
 {
@@ -51,13 +52,16 @@ void setButtonPictures (juce::ImageButton& button, const juce::Image& normal, co
 
 juce::String t (const char* key) { return LanguageManager::getInstance()->translate (key); }
 
-// The extension with its dot, of the last path part (either separator); empty
-// when the file name has no dot.
-juce::String extensionOf (const juce::String& path)
+// The export's note on names that lost characters: the count, then the first few.
+juce::String namesChangedMessage (const std::vector<std::string>& names)
 {
-    const auto name = path.substring (juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
-    const auto dot = name.lastIndexOfChar ('.');
-    return dot < 0 ? juce::String() : name.substring (dot);
+    constexpr size_t shown = 5;
+    auto message = t ("Export_Names_Outside_Code_Page") + " " + juce::String ((int) names.size());
+    for (size_t i = 0; i < names.size() && i < shown; ++i)
+        message << "\n" << juce::String::fromUTF8 (names[i].c_str());
+    if (names.size() > shown)
+        message << "\n...";
+    return message;
 }
 
 bool isVoiceExtension (const juce::String& lowerExtension)
@@ -318,7 +322,7 @@ void MainComponent::buttonClicked (juce::Button* button)
 void MainComponent::openFile (const juce::String& pathIn)
 {
     const auto path = pathIn.removeCharacters ("\"");
-    const auto extension = extensionOf (path).toLowerCase();
+    const auto extension = extensionOfPath (path).toLowerCase();
 
     if (extension == ContentFileExtensions::Sty)
     {
@@ -490,7 +494,11 @@ juce::String MainComponent::safeExportName (const juce::String& deviceName)
     return name.isEmpty() ? juce::String ("Halvane") : name;
 }
 
-std::string MainComponent::buildMidiDeviceXml() { return {}; }
+std::string MainComponent::buildMidiDeviceXml()
+{
+    const auto* table = DeviceVoiceTable::getInstance();
+    return ::buildMidiDeviceXml (midiDeviceXmlWriter, *table->getLists(), table->getDeviceName());
+}
 
 void MainComponent::exportInstrumentDefinition() { runExport (1); }
 void MainComponent::exportPatchNameScript() { runExport (2); }
@@ -523,18 +531,17 @@ void MainComponent::runExport (int slot)
         const juce::File start (getInstFolder());
         if (slot == 3)
         {
-            juce::FileChooser chooser (t ("Choose_Folder"), start.getChildFile (files[0].first), "*.xml");
-            if (! chooser.browseForFileToSave (true))
+            const auto chosen = chooseExportFile (false, start.getChildFile (files[0].first));
+            if (chosen == juce::File())
                 return;
-            targets.push_back (chooser.getResult());
-            folder = chooser.getResult().getParentDirectory();
+            targets.push_back (chosen);
+            folder = chosen.getParentDirectory();
         }
         else
         {
-            juce::FileChooser chooser (t ("Choose_Folder"), start);
-            if (! chooser.browseForDirectory())
+            folder = chooseExportFile (true, start);
+            if (folder == juce::File())
                 return;
-            folder = chooser.getResult();
             for (const auto& f : files)
                 targets.push_back (folder.getChildFile (f.first));
         }
@@ -551,12 +558,29 @@ void MainComponent::runExport (int slot)
             if (! writeFileBytes (targets[i].getFullPathName(), files[i].second.data(), files[i].second.size()))
                 throw std::runtime_error ("write");
 
-        showInfoBox ({}, t ("Release_Export_Success_Message"), false);
+        // The code pages keep what the workstations read; the user learns which names lost characters.
+        const auto* table = DeviceVoiceTable::getInstance();
+        const auto changed = slot == 3 ? std::vector<std::string>()
+                                       : exportNamesOutsideCodePages (*table->getLists(), table->getDeviceName(), slot == 2);
+        if (changed.empty())
+            showInfoBox ({}, t ("Release_Export_Success_Message"), false);
+        else
+            showWarningBox (t ("Warning"), namesChangedMessage (changed), false);
     }
     catch (...)
     {
         showWarningBox (t ("Error"), t ("Release_Export_Fail_Message"), false);
     }
+}
+
+juce::File MainComponent::chooseExportFile (bool folder, const juce::File& proposed)
+{
+    if (chooseExportTarget)
+        return chooseExportTarget (folder, proposed);
+    juce::FileChooser chooser (t ("Choose_Folder"), proposed, folder ? juce::String() : juce::String ("*.xml"));
+    if (! (folder ? chooser.browseForDirectory() : chooser.browseForFileToSave (true)))
+        return {};
+    return chooser.getResult();
 }
 
 void MainComponent::languageChanged()

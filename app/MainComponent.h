@@ -8,6 +8,7 @@
 #include "device/DeviceController.h"
 #include "device/ui/DeviceSelectWindow.h"
 #include "voice/editor/VoiceWaitingWindow.h"
+#include "voice/select/core/MidiDeviceXmlWriter.h"
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -53,7 +54,12 @@ public:
     void voiceOpenedFromOutside (bool ok, juce::String path) override;
 
     // The MIDI-device description of the current voice list (UTF-8).
-    static std::string buildMidiDeviceXml();
+    std::string buildMidiDeviceXml();
+
+    // Where an export goes: a folder for the two-file exports, the file for the
+    // MIDI-device one; an empty result cancels. Asks the user when unset (tests
+    // put a stand-in here).
+    std::function<juce::File (bool folder, const juce::File& proposed)> chooseExportTarget;
 
     StyleLayer* getStylePage() const { return stylePage.get(); }
     ArpLayer* getArpeggioPage() const { return arpeggioPage.get(); }
@@ -82,6 +88,7 @@ private:
     void refreshAfterVoiceTables();
     void updateDeviceNameFromLink();
     void runExport (int slot);
+    juce::File chooseExportFile (bool folder, const juce::File& proposed);
     void hook (const juce::String& what);
 
     std::unique_ptr<CustomSkinColor> lookAndFeel;
@@ -94,6 +101,7 @@ private:
     std::unique_ptr<PackFileListLayer> releasePage;
     LanguageManager* languageManager = nullptr;
     DeviceController* deviceController = nullptr;
+    MidiDeviceXmlWriter midiDeviceXmlWriter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

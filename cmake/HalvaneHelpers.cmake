@@ -4,8 +4,11 @@ function(hv_add_binary_data target)
     cmake_parse_arguments(ARG "" "HEADER_NAME;NAMESPACE" "SOURCES" ${ARGN})
     juce_add_binary_data(${target} HEADER_NAME ${ARG_HEADER_NAME} NAMESPACE ${ARG_NAMESPACE}
                          SOURCES ${ARG_SOURCES})
-    set(abs_sources ${ARG_SOURCES})
-    list(TRANSFORM abs_sources PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+    set(abs_sources)
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        list(APPEND abs_sources "${source}")
+    endforeach()
     add_custom_command(
         OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData1.cpp"
         APPEND DEPENDS ${abs_sources})

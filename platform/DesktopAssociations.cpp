@@ -18,15 +18,14 @@ juce::String xmlEscaped (const std::string& text)
         .replace ("\"", "&quot;");
 }
 
-// Writes the text when the file holds something else; true when written.
-bool writeWhenDifferent (const juce::File& target, const juce::String& text, bool& failed)
+// Writes the bytes when the file holds something else; true when written.
+bool writeWhenDifferent (const juce::File& target, const void* data, std::size_t size, bool& failed)
 {
-    const auto bytes = text.toStdString();
     const auto current = readFileBytes (target.getFullPathName());
-    if (target.existsAsFile() && current.size() == bytes.size()
-        && std::equal (current.begin(), current.end(), bytes.begin(), [] (uint8_t a, char b) { return a == (uint8_t) b; }))
+    if (target.existsAsFile() && current.size() == size
+        && std::equal (current.begin(), current.end(), static_cast<const uint8_t*> (data)))
         return false;
-    if (! writeFileBytes (target.getFullPathName(), bytes.data(), bytes.size()))
+    if (! writeFileBytes (target.getFullPathName(), data, size))
     {
         failed = true;
         return false;
@@ -34,15 +33,23 @@ bool writeWhenDifferent (const juce::File& target, const juce::String& text, boo
     return true;
 }
 
-// Runs the program on the folder when it is installed; its result does not
-// matter to the registration.
-void runWhenPresent (const juce::String& program, const juce::File& folder)
+bool writeWhenDifferent (const juce::File& target, const juce::String& text, bool& failed)
+{
+    const auto bytes = text.toStdString();
+    return writeWhenDifferent (target, bytes.data(), bytes.size(), failed);
+}
+
+// Runs the program when it is installed; its result does not matter to the
+// registration.
+void runWhenPresent (const juce::String& program, const juce::StringArray& arguments)
 {
     const auto path = findProgramOnPath (program);
     if (path == juce::File())
         return;
+    juce::StringArray command { path.getFullPathName() };
+    command.addArray (arguments);
     juce::ChildProcess process;
-    if (process.start (juce::StringArray { path.getFullPathName(), folder.getFullPathName() }, 0))
+    if (process.start (command, 0))
         if (! process.waitForProcessToFinish (10000))
             process.kill();
 }
@@ -70,6 +77,14 @@ juce::File userDataFolder()
     if (const char* dataHome = std::getenv ("XDG_DATA_HOME"); dataHome != nullptr && juce::File::isAbsolutePath (dataHome))
         return juce::File (dataHome);
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local").getChildFile ("share");
+}
+
+juce::File desktopIconTheme (const juce::File& dataFolder) { return dataFolder.getChildFile ("icons/hicolor"); }
+
+juce::File desktopIconFile (const juce::File& dataFolder, const std::string& iconName, int size)
+{
+    const auto sizeFolder = juce::String (size) + "x" + juce::String (size);
+    return desktopIconTheme (dataFolder).getChildFile (sizeFolder).getChildFile ("mimetypes").getChildFile (fromUtf8 (iconName) + ".png");
 }
 
 juce::String buildSharedMimeInfo (const std::vector<DesktopDocumentType>& types)
@@ -136,12 +151,25 @@ DesktopPublishResult publishDesktopAssociations (const juce::File& dataFolder, c
                                              buildSharedMimeInfo (types), result.failed);
     result.entryWritten = writeWhenDifferent (applicationsFolder.getChildFile (DesktopEntryName),
                                               buildDesktopEntry (editorPath, types), result.failed);
+    for (const auto& type : types)
+        for (const auto& image : type.iconImages)
+            if (image.png != nullptr
+                && writeWhenDifferent (desktopIconFile (dataFolder, type.iconName, image.size), image.png, image.pngSize,
+                                       result.failed))
+                ++result.iconsWritten;
+
+    const auto theme = desktopIconTheme (dataFolder);
+    if (result.iconsWritten > 0)
+        // A desktop ignores an icon cache older than the theme folder, and rescans it.
+        theme.setLastModificationTime (juce::Time::getCurrentTime());
     if (runTools)
     {
         if (result.mimeWritten)
-            runWhenPresent ("update-mime-database", mimeFolder);
+            runWhenPresent ("update-mime-database", { mimeFolder.getFullPathName() });
         if (result.entryWritten)
-            runWhenPresent ("update-desktop-database", applicationsFolder);
+            runWhenPresent ("update-desktop-database", { applicationsFolder.getFullPathName() });
+        if (result.iconsWritten > 0 && theme.getChildFile ("icon-theme.cache").existsAsFile())
+            runWhenPresent ("gtk-update-icon-cache", { "--force", "--ignore-theme-index", "--quiet", theme.getFullPathName() });
     }
     return result;
 }

@@ -9,8 +9,12 @@ packages=(
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
   libx11-dev  # the editor-process tests close the editor's window as a window manager would
   shared-mime-info desktop-file-utils xdg-utils
+  libxml2-utils  # xmllint, the reference reader of the MIDI-device export's test
   alsa-utils  # its sounds are real-world input of the WAV tests
   timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test
+  # The icon program: rendering the drawings, the .ico files and their checks,
+  # and the cross compiler of its Windows form.
+  librsvg2-bin icoutils g++-mingw-w64-i686 binutils-mingw-w64-i686
 )
 
 missing=()

@@ -3,6 +3,8 @@
 #include "controls/core/TextUtils.h"
 #include "platform/FileRegistry.h"
 
+#include <DocumentIconPictures.h>
+
 #include <array>
 
 namespace
@@ -187,6 +189,20 @@ void notifyFileTypesChanged (Registry& registry) { registry.notifyAssociationsCh
 
 // --- The desktop side ----------------------------------------------------------------------
 
+std::vector<DesktopIconImage> documentIconImages (int iconIndex)
+{
+    std::vector<DesktopIconImage> images;
+    for (const int size : { 16, 32, 48 })
+    {
+        // The build names them icon<index>_<size>.png.
+        const auto name = "icon" + std::to_string (iconIndex) + "_" + std::to_string (size) + "_png";
+        int bytes = 0;
+        if (const char* png = DocumentIconPictures::getNamedResource (name.c_str(), bytes); png != nullptr)
+            images.push_back ({ size, png, (std::size_t) bytes });
+    }
+    return images;
+}
+
 RegisteredDesktopTypes readRegisteredDesktopTypes (Registry& registry)
 {
     RegisteredDesktopTypes result;
@@ -207,7 +223,8 @@ RegisteredDesktopTypes readRegisteredDesktopTypes (Registry& registry)
         else if (program != result.editorPath)
             continue;
         const auto name = lowerAscii (std::string (type.extension + 1));
-        result.types.push_back ({ type.extension, "application/x-halvane-" + name, type.comment, "halvane-" + name });
+        result.types.push_back ({ type.extension, "application/x-halvane-" + name, type.comment, "halvane-" + name,
+                                  documentIconImages (type.iconIndex) });
     }
     return result;
 }

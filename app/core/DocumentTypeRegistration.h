@@ -70,8 +70,13 @@ void notifyFileTypesChanged (Registry& registry);
 std::unique_ptr<Registry> openUserRegistry();
 std::unique_ptr<Registry> openUserRegistry (const juce::File& storeFile, const juce::File& desktopDataFolder);
 
+// The images of the icon group at an icon index (16, 32 and 48 pixels), the
+// pictures the icon program carries; none for an index without a group.
+std::vector<DesktopIconImage> documentIconImages (int iconIndex);
+
 // What the registry ties to this program's types, for the desktop: the editor
-// path of the first registered open command and every type opened by it.
+// path of the first registered open command and every type opened by it, with
+// the images of its icon group.
 struct RegisteredDesktopTypes
 {
     juce::String editorPath;

@@ -18,12 +18,5 @@ void releaseProcessServices()
     MIDIController::deleteInstance();
     deleteVoiceParameterDefinitions();
     DeviceVoiceTable::deleteInstance();
-    if (ReleaseManager::exists())
-    {
-        auto* release = ReleaseManager::getInstance();
-        release->saveRecentTargets();
-        release->saveTargetSizeCache();
-        release->savePackSizeCache();
-        ReleaseManager::deleteInstance();
-    }
+    ReleaseManager::deleteInstance(); // saves its lists first
 }

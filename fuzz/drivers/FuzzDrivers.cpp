@@ -42,6 +42,7 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "device_reply", runDeviceReply, deviceReplySeeds },
         { "voice_table", runVoiceTable, voiceTableSeeds },
         { "conversion_table", runConversionTable, conversionTableSeeds },
+        { "voice_list_exports", runVoiceListExports, voiceListExportsSeeds },
         { "effect_table", runEffectTable, effectTableSeeds },
         { "language_table", runLanguageTable, languageTableSeeds },
         { "folder_settings", runFolderSettings, folderSettingsSeeds },
@@ -52,10 +53,16 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "wave", runWave, waveSeeds },
         { "soundfont", runSoundFont, soundFontSeeds },
         { "soundfont_conversion", runSoundFontConversion, soundFontConversionSeeds },
+        { "voice_conversion", runVoiceConversion, voiceConversionSeeds },
         { "voi_file", runVoiFile, voiFileSeeds },
         { "vpi_file", runVpiFile, vpiFileSeeds },
         { "kit_file", runKitFile, kitFileSeeds },
         { "kpt_file", runKptFile, kptFileSeeds },
+        { "recent_targets", runRecentTargets, recentTargetsSeeds },
+        { "target_file", runTargetFile, targetFileSeeds },
+        { "pack_file", runPackFile, packFileSeeds },
+        { "size_cache", runSizeCache, sizeCacheSeeds },
+        { "instrument_info", runInstrumentInfo, instrumentInfoSeeds },
     };
     return drivers;
 }

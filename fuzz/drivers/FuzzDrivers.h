@@ -52,6 +52,8 @@ bool runVoiceTable (const uint8_t* data, size_t size);
 std::vector<Bytes> voiceTableSeeds();
 bool runConversionTable (const uint8_t* data, size_t size);
 std::vector<Bytes> conversionTableSeeds();
+bool runVoiceListExports (const uint8_t* data, size_t size);
+std::vector<Bytes> voiceListExportsSeeds();
 
 bool runEffectTable (const uint8_t* data, size_t size);
 std::vector<Bytes> effectTableSeeds();
@@ -74,6 +76,8 @@ bool runSoundFont (const uint8_t* data, size_t size);
 std::vector<Bytes> soundFontSeeds();
 bool runSoundFontConversion (const uint8_t* data, size_t size);
 std::vector<Bytes> soundFontConversionSeeds();
+bool runVoiceConversion (const uint8_t* data, size_t size);
+std::vector<Bytes> voiceConversionSeeds();
 
 bool runVoiFile (const uint8_t* data, size_t size);
 std::vector<Bytes> voiFileSeeds();
@@ -83,4 +87,15 @@ bool runKitFile (const uint8_t* data, size_t size);
 std::vector<Bytes> kitFileSeeds();
 bool runKptFile (const uint8_t* data, size_t size);
 std::vector<Bytes> kptFileSeeds();
+
+bool runRecentTargets (const uint8_t* data, size_t size);
+std::vector<Bytes> recentTargetsSeeds();
+bool runTargetFile (const uint8_t* data, size_t size);
+std::vector<Bytes> targetFileSeeds();
+bool runPackFile (const uint8_t* data, size_t size);
+std::vector<Bytes> packFileSeeds();
+bool runSizeCache (const uint8_t* data, size_t size);
+std::vector<Bytes> sizeCacheSeeds();
+bool runInstrumentInfo (const uint8_t* data, size_t size);
+std::vector<Bytes> instrumentInfoSeeds();
 } // namespace hvfuzz

@@ -1,6 +1,7 @@
 // Instrument files, sound banks (read, and their splits taken into a voice)
-// and their source lists, WAV files (read, and taken as a split) and
-// SoundFont files (read and converted), and the effect-definition text.
+// and their source lists, WAV files (read, and taken as a split), SoundFont
+// files (read and converted), the conversion of a bank with voice tables into
+// voice files, and the effect-definition text.
 #include "drivers/FuzzDrivers.h"
 
 #include "controls/core/FileUtils.h"
@@ -12,10 +13,12 @@
 #include "voice/model/SoundFontConversion.h"
 #include "voice/model/SoundFontReader.h"
 #include "voice/model/VoiceBuffer.h"
+#include "voice/model/VoiceConversion.h"
 #include "voice/model/VoiceManager.h"
 
 #include "voice/model/SoundBankFixtures.h"
 #include "voice/model/SoundFontFixtures.h"
+#include "voice/model/VoiceConversionFixtures.h"
 #include "voice/model/VoiceModelFixtures.h"
 #include "voice/model/WavFixtures.h"
 #include "support/TempDir.h"
@@ -470,5 +473,80 @@ bool runSoundFontConversion (const uint8_t* data, size_t size)
 std::vector<Bytes> soundFontConversionSeeds()
 {
     return soundFontSeeds();
+}
+// Four parts: a source list, the instrument file it names as "Fuzz.r8i"
+// (samples "tone", 16-bit, and "hat", 8-bit, lie beside it), a voice table
+// and its name table. The conversion runs into a fresh output folder: every
+// file it writes lies in its run folder and reads back as a variant voice or
+// kit with the bank MSB of its kind, and nothing else is written.
+bool runVoiceConversion (const uint8_t* data, size_t size)
+{
+    loadDefinitions();
+    static const hvtest::TempDir dir;
+    static const bool samples = [] {
+        const auto source = dir.child ("source");
+        const auto tone = bankfix::monoWav (200), hat = bankfix::monoWav (64, 8);
+        return source.createDirectory().wasOk() && source.getChildFile ("tone.wav").replaceWithData (tone.data(), tone.size())
+               && source.getChildFile ("hat.wav").replaceWithData (hat.data(), hat.size());
+    }();
+    const auto parts = splitParts (data, size, 4);
+    const auto output = dir.child ("out");
+    output.deleteRecursively();
+    const auto store = [] (const juce::File& file, const Bytes& bytes)
+    { return file.replaceWithData (bytes.data(), bytes.size()) || bytes.empty(); };
+    require (samples && store (dir.child ("bank.lst"), parts[0]) && store (dir.child ("source/Fuzz.r8i"), parts[1])
+                 && store (dir.child ("VoiceTable.bin"), parts[2]) && store (dir.child ("VoiceTableName.bin"), parts[3]),
+             "the input is stored");
+
+    VoiceConversionSinks sinks;
+    sinks.clock = [] { return std::string ("20260101000000"); };
+    const auto result = ::runVoiceConversion ({ dir.child ("bank.lst").getFullPathName(),
+                                                dir.child ("VoiceTable.bin").getFullPathName(),
+                                                dir.child ("VoiceTableName.bin").getFullPathName(),
+                                                output.getFullPathName() },
+                                              sinks);
+
+    for (const auto& file : output.findChildFiles (juce::File::findFilesAndDirectories, false))
+        require (file == result.runFolder, "nothing is written beside the run folder");
+    for (const auto& file : result.runFolder.findChildFiles (juce::File::findFilesAndDirectories, true))
+    {
+        require (file.getParentDirectory() == result.runFolder, "every file lies in the run folder");
+        const auto name = file.getFileName();
+        if (name == "errLog.txt" || name == "warningLog.txt")
+            continue;
+        require (std::find (result.writtenFiles.begin(), result.writtenFiles.end(), file) != result.writtenFiles.end(),
+                 "every file in the run folder was written by the run");
+        const auto model = convfix::readConverted (file);
+        require (model != nullptr, "a converted file reads back");
+        require (model->common[2] == (model->isDrumKit != 0 ? 110 : 111), "a converted file has its kind's bank MSB");
+    }
+    return result.completed;
+}
+
+std::vector<Bytes> voiceConversionSeeds()
+{
+    auto tone = bankfix::splitRecord ("tone", 100, 180, 0, 59);
+    auto high = bankfix::splitRecord ("tone", 20, 90, 59, 127);
+    high.head.keyLow |= 0x80; // Repeat off, unlike the first
+    const auto layered = instrumentFile ({ tone, high }, false, {});
+    const auto hat = instrumentFile ({ bankfix::splitRecord ("hat", 0, 40) }, false, {});
+
+    using convfix::TableVoice;
+    const auto voices = convfix::tables ({ { 0, 0, 0, 0, 0, "Piano" },
+                                           { 1, 127, 0, 0, 10, "Kit", 6 },
+                                           { 2, 0, 0, 9, 1, "Ghost" },
+                                           { 3, 0, 0, 0, 0, "../Up" },
+                                           { 3, 0, 0, 0, 0, "../Up" } },
+                                         { { 0, 0, 0, 0, 0, "GM" } });
+    std::string nine = "{drumset instrument}\n[drumset:Nine][program:0][variation:127][startnote:30][endnote:38]\n";
+    for (int group = 1; group <= 9; ++group)
+        nine += "Fuzz.r8i " + std::to_string (group) + "\n";
+    return {
+        joinParts ({ textBytes ("{normal instrument}\nFuzz.r8i 0 0|0\n{drumset instrument}\n"
+                                "[drumset:Kit][program:0][variation:127][startnote:36][endnote:37]\n"
+                                "Fuzz.r8i 1\nFuzz.r8i 2\n"),
+                     layered, voices.info, voices.names }),
+        joinParts ({ textBytes (nine), hat, voices.info, voices.names }),
+    };
 }
 } // namespace hvfuzz

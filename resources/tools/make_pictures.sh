@@ -98,3 +98,12 @@ key vkey_black         10x33  '#202020' '#484848'
 key vkey_black_current 10x33  '#740C21' '#4A0714'
 key vkey_black_silent  10x33  '#636363' '#3E3E3E'
 key vkey_black_pressed 10x33  '#BC3D59' '#7A2639'
+
+# Voice conversion window: the browse mark of a path row and the Convert face
+# (caption drawn on top).
+convert -size 60x50 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 59.5,49.5 6,6" \
+        -stroke "$grey" -strokewidth 2 -fill none -draw "polyline 16,18 16,35 44,35 44,21 29,21 26,18 16,18" \
+        -stroke none -fill "$grey" -draw "circle 24,28 25.2,28" -draw "circle 30,28 31.2,28" -draw "circle 36,28 37.2,28" \
+        -depth 8 -strip "PNG32:$out/convert_browse.png"
+convert -size 180x40 xc:none -stroke "$green" -strokewidth 1 -fill '#1E3A2C' -draw "roundrectangle 0.5,0.5 179.5,39.5 6,6" \
+        -depth 8 -strip "PNG32:$out/convert_button.png"

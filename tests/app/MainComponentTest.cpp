@@ -11,7 +11,6 @@
 #include "support/TempDir.h"
 #include "voice/editor/VoiceLayer.h"
 #include "voice/model/VoiceManager.h"
-#include "voice/select/InstrumentDefinitionExport.h"
 
 #include <gtest/gtest.h>
 
@@ -329,29 +328,4 @@ TEST (MainComponentLink, TheDeviceButtonShowsTheLinkStateAndTheKeyboardsName)
     ASSERT_TRUE (hvtest::pumpUntil ([button] { return button->getTooltip().isEmpty(); }));
     main.reset();
     hvtest::pumpMessages (20);
-}
-
-TEST (MainComponentExport, AnExportWithoutTextWritesNoFileAndSaysItFailed)
-{
-    if (! hvtest::hasDisplay())
-        GTEST_SKIP() << "the warning box needs a display";
-    // With text, an export asks for a folder, which a test cannot answer.
-    if (! buildInstrumentDefinition (0).empty() || ! buildPatchNameScript (0).empty()
-        || ! MainComponent::buildMidiDeviceXml().empty())
-        GTEST_SKIP() << "the builders make text now";
-
-    currentMainPage = 0;
-    hvtest::TempDir dir;
-    setInstFolder (dir.file().getFullPathName());
-    MainComponent main;
-    for (auto exportIt : { &MainComponent::exportInstrumentDefinition, &MainComponent::exportPatchNameScript,
-                           &MainComponent::exportMidiDeviceXml })
-    {
-        (main.*exportIt)();
-        ASSERT_TRUE (hvtest::pumpUntil ([] { return hvtest::openAlertWindow() != nullptr; }));
-        EXPECT_EQ (hvtest::openAlertWindow()->getDescription(),
-                   hvtest::tr ("Error") + ". " + hvtest::tr ("Release_Export_Fail_Message"));
-        hvtest::closeAllAlertWindows();
-    }
-    EXPECT_EQ (dir.file().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }

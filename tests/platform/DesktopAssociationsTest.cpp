@@ -5,6 +5,7 @@
 
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -146,6 +147,97 @@ TEST_F (DesktopAssociationsTest, AFileThatCannotBeWrittenIsReported)
     EXPECT_TRUE (result.mimeWritten);
     EXPECT_FALSE (result.entryWritten);
     EXPECT_TRUE (result.failed);
+}
+
+namespace
+{
+// Stand-ins for the pictures: the publisher copies bytes, it does not read them.
+struct IconPictures
+{
+    std::vector<std::string> bytes;
+
+    std::vector<DesktopDocumentType> typesWithIcons (std::vector<DesktopDocumentType> types)
+    {
+        bytes.reserve (types.size() * 3);
+        for (auto& type : types)
+            for (const int size : { 16, 32, 48 })
+            {
+                bytes.push_back (type.iconName + " at " + std::to_string (size));
+                type.iconImages.push_back ({ size, bytes.back().data(), bytes.back().size() });
+            }
+        return types;
+    }
+};
+
+bool containsText (const juce::MemoryBlock& data, const std::string& text)
+{
+    const auto* begin = static_cast<const char*> (data.getData());
+    return std::search (begin, begin + data.getSize(), text.begin(), text.end()) != begin + data.getSize();
+}
+} // namespace
+
+TEST_F (DesktopAssociationsTest, IconsGoToTheHicolorThemeUnderTheirNamesOnlyWhenTheyChange)
+{
+    IconPictures pictures;
+    auto types = pictures.typesWithIcons (sampleTypes());
+    const auto theme = data().getChildFile ("icons/hicolor");
+
+    const auto first = publishDesktopAssociations (data(), "/opt/halvane/Halvane", types, false);
+    EXPECT_EQ (first.iconsWritten, 9);
+    EXPECT_FALSE (first.failed);
+    for (const auto& type : types)
+        for (const auto& image : type.iconImages)
+        {
+            const auto file = theme.getChildFile (juce::String (image.size) + "x" + juce::String (image.size))
+                                  .getChildFile ("mimetypes/" + type.iconName + ".png");
+            EXPECT_EQ (desktopIconFile (data(), type.iconName, image.size), file);
+            EXPECT_EQ (file.loadFileAsString(), juce::String (type.iconName + " at " + std::to_string (image.size)));
+        }
+
+    const juce::Time old (2001, 0, 1, 0, 0);
+    const auto voi32 = desktopIconFile (data(), "halvane-voi", 32);
+    ASSERT_TRUE (voi32.setLastModificationTime (old));
+    ASSERT_TRUE (theme.setLastModificationTime (old));
+    EXPECT_EQ (publishDesktopAssociations (data(), "/opt/halvane/Halvane", types, false).iconsWritten, 0);
+    EXPECT_EQ (voi32.getLastModificationTime(), old);
+    EXPECT_EQ (theme.getLastModificationTime(), old);
+
+    // A changed picture is written again, and the theme folder tells the desktop.
+    pictures.bytes[4] = "another picture";
+    types[1].iconImages[1] = { 32, pictures.bytes[4].data(), pictures.bytes[4].size() };
+    EXPECT_EQ (publishDesktopAssociations (data(), "/opt/halvane/Halvane", types, false).iconsWritten, 1);
+    EXPECT_EQ (voi32.loadFileAsString(), "another picture");
+    EXPECT_GT (theme.getLastModificationTime(), old);
+}
+
+TEST_F (DesktopAssociationsTest, AnIconCacheIsRefreshedWhereOneExistsAndNeverCreated)
+{
+    if (findProgramOnPath ("gtk-update-icon-cache") == juce::File())
+        GTEST_SKIP() << "gtk-update-icon-cache is not installed";
+    IconPictures pictures;
+    auto types = pictures.typesWithIcons (sampleTypes());
+    const auto theme = data().getChildFile ("icons/hicolor");
+    const auto cache = theme.getChildFile ("icon-theme.cache");
+
+    const auto last = types.back();
+    types.pop_back();
+    publishDesktopAssociations (data(), "/opt/halvane/Halvane", types);
+    EXPECT_FALSE (cache.exists()) << "a cache nobody else keeps would hide icons added later";
+
+    const auto made = runTool ({ "gtk-update-icon-cache", "--force", "--ignore-theme-index", "--quiet",
+                                 theme.getFullPathName() },
+                               data(), config());
+    ASSERT_TRUE (made.has_value());
+    ASSERT_EQ (made->exitCode, 0) << made->output;
+    juce::MemoryBlock before;
+    ASSERT_TRUE (cache.loadFileAsData (before));
+    ASSERT_FALSE (containsText (before, "halvane-hvtarget"));
+
+    types.push_back (last);
+    EXPECT_EQ (publishDesktopAssociations (data(), "/opt/halvane/Halvane", types).iconsWritten, 3);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (cache.loadFileAsData (after));
+    EXPECT_TRUE (containsText (after, "halvane-hvtarget")) << "the cache knows the new icon";
 }
 
 TEST_F (DesktopAssociationsTest, TheMimeDatabaseAcceptsThePackageAndMatchesTheExtensionInAnyCase)

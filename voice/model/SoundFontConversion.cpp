@@ -3,6 +3,7 @@
 #include "app/core/AppFolders.h"
 #include "controls/core/FileUtils.h"
 #include "controls/core/TextUtils.h"
+#include "platform/FilePaths.h"
 #include "voice/model/SoundFontReader.h"
 #include "voice/model/VoiceManager.h"
 
@@ -24,11 +25,6 @@ constexpr int percussionBank = 128;
 // least this much silence, over which its element loops.
 constexpr size_t loopTailBytes = 32;
 constexpr size_t silentTailBytes = 64;
-
-juce::String joinPath (const juce::String& folder, const juce::String& name)
-{
-    return folder + juce::File::getSeparatorString() + name;
-}
 
 // The file name after the last separator, cut at its first "." (system code page).
 std::string soundFontBaseName (const juce::String& path)
@@ -477,13 +473,13 @@ void placeRecords (const QRN_Parameter_R8& block, R8iInfoUse& splits, int layerL
 
 // --- Interface ---------------------------------------------------------------------------------
 
-juce::String uniquePath (const juce::String& path)
+juce::String uniquePath (const juce::String& path, const juce::String& extension)
 {
-    if (!fileForPath (path).exists())
-        return path;
+    if (!fileForPath (path + extension).exists())
+        return path + extension;
     for (int n = 1;; ++n)
     {
-        const juce::String candidate = path + "(" + juce::String (n) + ")";
+        const juce::String candidate = path + "(" + juce::String (n) + ")" + extension;
         if (!fileForPath (candidate).exists())
             return candidate;
     }

@@ -68,9 +68,9 @@ SoundFontConversionReport convertSoundFontToSoundBank (ConvertedFileLists& resul
 void regionToSplitRecord (InstrumentSplitRecord& record, const SF_Region& region,
                           const std::shared_ptr<QRN_Sample>& sample, bool drum);
 
-// path itself when nothing exists there, else the first of path + "(1)",
-// path + "(2)", ... that does not exist.
-juce::String uniquePath (const juce::String& path);
+// path + extension when nothing exists there, else the first of path +
+// "(1)" + extension, path + "(2)" + extension, ... that does not exist.
+juce::String uniquePath (const juce::String& path, const juce::String& extension = {});
 
 // A name read from a bank (system code page) as one file-name component:
 // no path separators, no characters a file name cannot hold, no control

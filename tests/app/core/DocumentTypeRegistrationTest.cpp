@@ -6,6 +6,7 @@
 #include "app/core/DocumentTypeRegistration.h"
 #include "platform/FileRegistry.h"
 
+#include "icons/IconTestSupport.h"
 #include "support/TempDir.h"
 
 #include <functional>
@@ -367,13 +368,65 @@ TEST_F (RegistrationTest, ThePlainStartPublishesTheTypesOnceAndThenLeavesTheFile
     EXPECT_TRUE (entry.loadFileAsString().contains ("Exec=\"/opt/halvane/Halvane\" %f"));
     EXPECT_TRUE (entry.loadFileAsString().contains ("application/x-halvane-arp;"));
 
+    // Each type's icon, under the name the package gives it, holds the images of its icon group.
+    const auto mime = juce::parseXML (package);
+    ASSERT_NE (mime, nullptr);
+    for (const auto& type : documentTypes())
+    {
+        const auto mimeType = "application/x-halvane-" + juce::String (type.extension + 1).toLowerCase();
+        const auto* element = mime->getChildByAttribute ("type", mimeType);
+        ASSERT_NE (element, nullptr) << mimeType;
+        ASSERT_NE (element->getChildByName ("icon"), nullptr);
+        const auto iconName = element->getChildByName ("icon")->getStringAttribute ("name").toStdString();
+        const auto images = documentIconImages (type.iconIndex);
+        ASSERT_EQ (images.size(), 3u);
+        for (const auto& image : images)
+        {
+            juce::MemoryBlock written;
+            ASSERT_TRUE (desktopIconFile (data, iconName, image.size).loadFileAsData (written)) << iconName;
+            EXPECT_EQ (written, juce::MemoryBlock (image.png, image.pngSize)) << iconName << " at " << image.size;
+        }
+    }
+    const auto icons = data.getChildFile ("icons").findChildFiles (juce::File::findFiles, true, "*.png");
+    EXPECT_EQ (icons.size(), 21);
+
     const juce::Time old (2001, 0, 1, 0, 0);
     package.setLastModificationTime (old);
     entry.setLastModificationTime (old);
+    for (const auto& icon : icons)
+        icon.setLastModificationTime (old);
     const auto again = openUserRegistry (storeFile(), data);
     registerDocumentTypes (*again, "/opt/halvane/Halvane");
     EXPECT_EQ (package.getLastModificationTime(), old);
     EXPECT_EQ (entry.getLastModificationTime(), old);
+    for (const auto& icon : icons)
+        EXPECT_EQ (icon.getLastModificationTime(), old) << icon.getFullPathName();
+}
+
+TEST (DocumentIconImages, EachIndexGivesTheThreeImagesOfItsGroup)
+{
+    for (int index = 0; index < 7; ++index)
+    {
+        const auto images = documentIconImages (index);
+        ASSERT_EQ (images.size(), 3u) << index;
+        for (size_t k = 0; k < 3; ++k)
+        {
+            const int size = icontest::iconSizes[k];
+            EXPECT_EQ (images[k].size, size);
+            // The pictures the build rendered for that group.
+            juce::MemoryBlock rendered;
+            ASSERT_TRUE (icontest::picturesFolder()
+                             .getChildFile ("images/icon" + juce::String (index) + "_" + juce::String (size) + ".png")
+                             .loadFileAsData (rendered));
+            EXPECT_EQ (juce::MemoryBlock (images[k].png, images[k].pngSize), rendered) << index << " at " << size;
+            const auto header = icontest::readPngHeader (images[k].png, images[k].pngSize);
+            ASSERT_TRUE (header.has_value());
+            EXPECT_EQ (header->width, (uint32_t) size);
+            EXPECT_EQ (header->colourType, 6);
+        }
+    }
+    EXPECT_TRUE (documentIconImages (7).empty());
+    EXPECT_TRUE (documentIconImages (-1).empty());
 }
 
 TEST (UserRegistry, LivesInTheApplicationFolder)

@@ -1,12 +1,11 @@
 #include "controls/core/FileUtils.h"
 
 #include "support/TempDir.h"
+#include "support/UnwritableFiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using ::testing::ElementsAre;
@@ -42,31 +41,7 @@ std::vector<juce::String> namesIn (const juce::File& folder)
     return names;
 }
 
-// Makes every write beyond `limit` bytes fail for the life of the object (works as
-// root too, unlike read-only folders).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t limit)
-    {
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        getrlimit (RLIMIT_FSIZE, &previous);
-        rlimit lowered = previous;
-        lowered.rlim_cur = limit;
-        applied = setrlimit (RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-    bool isApplied() const { return applied; }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-    bool applied = false;
-};
+using hvtest::FileSizeLimit;
 } // namespace
 
 // --- Path texts ------------------------------------------------------------------

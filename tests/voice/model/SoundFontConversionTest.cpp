@@ -589,6 +589,16 @@ TEST (SoundFontConversion, UniquePathCountsUpPastWhatExists)
     EXPECT_EQ (uniquePath (path), path + "(2)");
 }
 
+TEST (SoundFontConversion, UniquePathCountsBeforeTheExtension)
+{
+    hvtest::TempDir dir;
+    const juce::String path = dir.child ("0001 Piano").getFullPathName();
+    EXPECT_EQ (uniquePath (path, ".vpi"), path + ".vpi");
+    ASSERT_TRUE (dir.child ("0001 Piano.vpi").replaceWithText ("x"));
+    ASSERT_TRUE (dir.child ("0001 Piano").replaceWithText ("no extension: not in the way"));
+    EXPECT_EQ (uniquePath (path, ".vpi"), path + "(1).vpi");
+}
+
 TEST (SoundFontConversion, AnExistingFolderOfTheBankNameIsLeftAlone)
 {
     Conversion c;

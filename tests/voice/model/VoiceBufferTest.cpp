@@ -460,9 +460,12 @@ TEST (VoiceBufferThreads, BytesTheRenderPassReadsNeverChangeUntilItReloads)
         for (int k = 0; k < 20; ++k)
         {
             buffer.addSampleNamed (Bytes (size_t (300 + 41 * k), uint8_t (0x80 | round)), 44100, 16, false);
-            // As a commit after the edit does: the engine reloads and takes the new sample too.
+            // As a commit after the edit does: the engine reloads and takes the new
+            // sample too, then reads it on while the next one is copied in.
             buffer.setParameterImage (rampData (size_t (8 + (round * 20 + k) % 50)));
-            std::this_thread::yield();
+            const int seen = passes.load();
+            while (passes.load() < seen + 2)
+                std::this_thread::yield();
         }
         buffer.clearSamplesKeepingStorage();
     }

@@ -1,0 +1,52 @@
+#pragma once
+// The file and folder choosers of the dialogs behind one seam: in the program
+// a native chooser (one per owner, replaced by the next request), in tests a
+// stand-in that answers for the user, since no native dialog can be driven
+// under a bare X server. Message thread only.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+struct FileChoiceRequest
+{
+    juce::String title;
+    juce::File start;       // the folder the chooser opens in
+    juce::String patterns;  // "*.lst"
+    bool chooseFolder = false; // else an existing file
+};
+
+// The chosen file or folder, or juce::File() when the user cancelled.
+using FileChoiceCallback = std::function<void (const juce::File& chosen)>;
+
+class FileChooserSeam
+{
+public:
+    FileChooserSeam();
+    ~FileChooserSeam();
+    FileChooserSeam (const FileChooserSeam&) = delete;
+    FileChooserSeam& operator= (const FileChooserSeam&) = delete;
+
+    // Opens a chooser for the request; one still open is closed first (its
+    // callback is not called). done runs on the message thread, never after
+    // the seam is gone.
+    void choose (const FileChoiceRequest& request, FileChoiceCallback done);
+
+    // While set, every request goes to the stand-in instead of a native chooser.
+    using StandIn = std::function<void (const FileChoiceRequest& request, FileChoiceCallback done)>;
+    static void setStandIn (StandIn standIn);
+
+private:
+    std::unique_ptr<juce::FileChooser> chooser;
+    std::shared_ptr<bool> alive;
+};
+
+// Installs a stand-in for its lifetime (tests).
+class ScopedFileChooserStandIn
+{
+public:
+    explicit ScopedFileChooserStandIn (FileChooserSeam::StandIn standIn) { FileChooserSeam::setStandIn (std::move (standIn)); }
+    ~ScopedFileChooserStandIn() { FileChooserSeam::setStandIn (nullptr); }
+    ScopedFileChooserStandIn (const ScopedFileChooserStandIn&) = delete;
+    ScopedFileChooserStandIn& operator= (const ScopedFileChooserStandIn&) = delete;
+};

@@ -1,0 +1,184 @@
+// The release data files: the recent-target list, target and pack files, the
+// size caches and instrument-information files. What a reader takes is
+// written again and read back; from the first writing on the bytes stay the same.
+#include "drivers/FuzzDrivers.h"
+
+#include "release/model/InstrumentInfo.h"
+#include "release/model/ReleaseManager.h"
+
+#include "support/TempDir.h"
+
+#include <algorithm>
+
+namespace hvfuzz
+{
+namespace
+{
+Bytes textBytes (const std::string& text) { return Bytes (text.begin(), text.end()); }
+
+// Pack files that targets name (relative to the target, which lies beside
+// them) and content files that packs name; made once per process.
+struct ReleaseFolder
+{
+    ReleaseFolder()
+    {
+        for (const auto* name : { "Piano.voi", "Organ.vpi", "Rock.kit", "Jazz.kpt", "Waltz.sty", "Up.arp", "Pad.mpd" })
+            dir.child (name).replaceWithText (name);
+        for (const auto* name : { "Strings", "Drums", "Pads" })
+        {
+            RefPackInfo pack (nullptr, name, path (juce::String (name) + ".HVPack"));
+            require (pack.getVoices()->addFile (path ("Piano.voi"), "Piano", false) == 0
+                         && pack.getKits()->addFile (path ("Rock.kit"), "Rock", false) == 0
+                         && pack.getCommonGroup (0)->addFile (path ("Waltz.sty"), "Waltz", false) == 0,
+                     "the seed packs take their files");
+            const auto text = pack.packText();
+            require (dir.child (juce::String (name) + ".HVPack").replaceWithData (text.data(), text.size()),
+                     "the seed packs are stored");
+        }
+    }
+    juce::String path (const juce::String& name) const { return dir.child (name).getFullPathName(); }
+    // The folder's own part of a path made relative again, so the bytes hold
+    // in every process.
+    Bytes relative (const std::string& text) const
+    {
+        return textBytes (juce::String (text).replace (dir.file().getFullPathName() + "/", "").toStdString());
+    }
+
+    hvtest::TempDir dir;
+};
+
+const ReleaseFolder& releaseFolder()
+{
+    static const ReleaseFolder folder;
+    return folder;
+}
+} // namespace
+
+bool runRecentTargets (const uint8_t* data, size_t size)
+{
+    const auto paths = parseRecentTargetList (data, size);
+    const auto bytes = recentTargetListBytes (paths);
+    require (parseRecentTargetList (bytes.data(), bytes.size()) == paths, "a written list reads back");
+    return ! paths.empty();
+}
+
+std::vector<Bytes> recentTargetsSeeds()
+{
+    return { recentTargetListBytes ({ "/home/u/Targets/Show.HVTarget", juce::String::fromUTF8 ("/home/u/\xE7\x9B\xAE.HVTarget"),
+                                      "C:\\Users\\u\\Old.HVTarget" }),
+             recentTargetListBytes ({ "/a.HVTarget" }) };
+}
+
+bool runTargetFile (const uint8_t* data, size_t size)
+{
+    const auto& folder = releaseFolder();
+    const auto path = folder.path ("t.HVTarget");
+    ReleaseTarget target (path);
+    std::vector<juce::String> failed;
+    if (target.loadTargetBytes (reinterpret_cast<const char*> (data), size, failed) != 0)
+    {
+        require (failed == std::vector<juce::String> { path }, "a refused target reports itself");
+        return false;
+    }
+    for (const auto& pack : target.getPacks())
+        require (hasPackExtension (pack->getPath()) && juce::File (pack->getPath()).existsAsFile(),
+                 "every pack is an existing pack file");
+
+    const auto text = target.targetText();
+    ReleaseTarget again (path);
+    require (again.loadTargetBytes (text.data(), text.size(), failed) == 0 && again.targetText() == text,
+             "a written target reads back the same");
+    return ! target.getPacks().empty();
+}
+
+std::vector<Bytes> targetFileSeeds()
+{
+    const auto& folder = releaseFolder();
+    ReleaseTarget target (folder.path ("t.HVTarget"));
+    for (const auto* name : { "Strings", "Drums", "Pads" })
+        require (target.addPackFromFile (folder.path (juce::String (name) + ".HVPack"), false) >= 0,
+                 "the seed target takes its packs");
+    target.getPacks()[0]->setBankLsb (9);
+    return { folder.relative (target.targetText()) };
+}
+
+bool runPackFile (const uint8_t* data, size_t size)
+{
+    const auto path = releaseFolder().path ("p.HVPack");
+    RefPackInfo pack (nullptr, {}, path);
+    if (pack.loadPackBytes (reinterpret_cast<const char*> (data), size) != 0)
+        return false;
+    require (pack.getName().isNotEmpty() && (size_t) pack.getName().getNumBytesAsUTF8() <= releaseNameLimit,
+             "a pack name is never empty and never too long");
+    for (const auto* group : { pack.getVoices().get(), pack.getKits().get() })
+        for (const auto& entry : group->getFiles())
+            require (group->acceptsPath (entry->getPath()), "a voice or kit entry has its group's kind");
+    for (const auto& [kind, group] : pack.getCommonGroups())
+        for (const auto& entry : group->getFiles())
+            require (group->acceptsPath (entry->getPath()), "a common entry has its group's kind");
+
+    const auto text = pack.packText();
+    RefPackInfo again (nullptr, {}, path);
+    require (again.loadPackBytes (text.data(), text.size()) == 0 && again.packText() == text,
+             "a written pack reads back the same");
+    return true;
+}
+
+std::vector<Bytes> packFileSeeds()
+{
+    const auto& folder = releaseFolder();
+    RefPackInfo pack (nullptr, juce::String::fromUTF8 ("Str\xC3\xA4nge & Pads"), folder.path ("p.HVPack"));
+    require (pack.getVoices()->addFile (folder.path ("Piano.voi"), "Piano", false) == 0
+                 && pack.getVoices()->addFile (folder.path ("Organ.vpi"), "Organ \"B3\"", false) == 1
+                 && pack.getKits()->addFile (folder.path ("Jazz.kpt"), "Jazz", false) == 0
+                 && pack.getCommonGroup (1)->addFile (folder.path ("Up.arp"), "Up", false) == 0
+                 && pack.getCommonGroup (2)->addFile (folder.path ("Pad.mpd"), "Pad", false) == 0,
+             "the seed pack takes its files");
+    return { folder.relative (pack.packText()), folder.relative (RefPackInfo (nullptr, "Empty", {}).packText()) };
+}
+
+bool runSizeCache (const uint8_t* data, size_t size)
+{
+    const auto list = parseSizeCache (reinterpret_cast<const char*> (data), size);
+    const auto text = sizeCacheText (list);
+    require (parseSizeCache (text.data(), text.size()) == list, "a written cache reads back");
+    return ! list.empty();
+}
+
+std::vector<Bytes> sizeCacheSeeds()
+{
+    return { textBytes (sizeCacheText ({ { "/home/u/Strings.HVPack", 9437184, 1700000000123 },
+                                         { juce::String::fromUTF8 ("C:\\K\xC3\xBCr.HVTarget"), -1, 0 } })) };
+}
+
+bool runInstrumentInfo (const uint8_t* data, size_t size)
+{
+    InstrumentInfo info;
+    if (! info.readFromBytes (data, size))
+    {
+        require (info == InstrumentInfo(), "a refused file changes nothing");
+        return false;
+    }
+    require (info.capacity == (uint64_t) info.flashBlockSize * info.flashBlockCount && info.capacity != 0,
+             "the capacity is the product of the block fields");
+    // The seven bytes after the check byte are not read: the writer leaves them zero.
+    const auto written = instrumentInfoFileBytes (info);
+    require (std::equal (written.begin(), written.begin() + (ptrdiff_t) instrumentRecordSize + 1, data)
+                 && std::all_of (written.begin() + (ptrdiff_t) instrumentRecordSize + 1, written.end(),
+                                 [] (uint8_t b) { return b == 0; }),
+             "an accepted record writes back the same bytes");
+    InstrumentInfo again;
+    require (again.readFromBytes (written.data(), written.size()) && again == info, "a written record reads back");
+    return true;
+}
+
+std::vector<Bytes> instrumentInfoSeeds()
+{
+    auto model = defaultInstrumentRecord();
+    const std::string name = "HV-61", second = "EU";
+    std::copy (name.begin(), name.end(), model.modelName.begin());
+    std::copy (second.begin(), second.end(), model.secondText.begin());
+    model.flashBlockCount = 0x10000;
+    return { instrumentInfoFileBytes (defaultInstrumentRecord()), instrumentInfoFileBytes (model) };
+}
+} // namespace hvfuzz

@@ -1,4 +1,0 @@
-#include "voice/select/InstrumentDefinitionExport.h"
-
-std::string buildInstrumentDefinition (int) { return {}; }
-std::string buildPatchNameScript (int) { return {}; }
