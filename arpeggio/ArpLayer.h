@@ -1,16 +1,10 @@
 #pragma once
-// The Arpeggio page and its player. (Least body until the arpeggio editor lands.)
+// The Arpeggio page. (Least body until the arpeggio editor lands.)
+#include "arpeggio/core/ArpPlayer.h"
 #include "device/MIDIController.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MainComponent;
-
-class ArpPlayer
-{
-public:
-    void stopArpeggio() {}
-    void stopPhrase() {}
-};
 
 class ArpLayer : public juce::Component, public MIDIControllerDelegate
 {

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <fstream>
 #include <string>
 
@@ -28,9 +29,29 @@ inline long statusKb (const std::string& key)
     return 0;
 }
 
+// A fresh folder in the temporary folder for a benchmark's inputs, made once;
+// the benchmark deletes it when it ends.
+inline juce::File scratchFolder (const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, "");
+    folder.createDirectory();
+    return folder;
+}
+
 // Resets the resident high-water mark (Linux "clear_refs" 5).
 inline void resetPeak()
 {
     std::ofstream ("/proc/self/clear_refs") << "5";
+}
+
+// The resident memory one run of work adds at its peak, in KB, measured from a
+// heap that has given its free memory back, so it counts fresh pages only.
+template <typename Work> long peakKbOfOneRun (Work work)
+{
+    malloc_trim (0);
+    const long before = statusKb ("VmRSS:");
+    resetPeak();
+    work();
+    return statusKb ("VmHWM:") - before;
 }
 } // namespace bench

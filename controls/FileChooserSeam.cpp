@@ -35,8 +35,10 @@ void FileChooserSeam::choose (const FileChoiceRequest& request, FileChoiceCallba
     }
 
     chooser = std::make_unique<juce::FileChooser> (request.title, request.start, request.patterns);
-    const int flags = juce::FileBrowserComponent::openMode
-                      | (request.chooseFolder ? juce::FileBrowserComponent::canSelectDirectories
-                                              : juce::FileBrowserComponent::canSelectFiles);
+    const int flags = request.save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                         | juce::FileBrowserComponent::warnAboutOverwriting
+                                   : juce::FileBrowserComponent::openMode
+                                         | (request.chooseFolder ? juce::FileBrowserComponent::canSelectDirectories
+                                                                 : juce::FileBrowserComponent::canSelectFiles);
     chooser->launchAsync (flags, [answer] (const juce::FileChooser& c) { answer (c.getResult()); });
 }

@@ -11,9 +11,10 @@
 struct FileChoiceRequest
 {
     juce::String title;
-    juce::File start;       // the folder the chooser opens in
+    juce::File start;       // the folder the chooser opens in, or for a save the file proposed
     juce::String patterns;  // "*.lst"
     bool chooseFolder = false; // else an existing file
+    bool save = false;         // a file to write, confirmed before an existing one is replaced
 };
 
 // The chosen file or folder, or juce::File() when the user cancelled.

@@ -12,6 +12,8 @@ packages=(
   libxml2-utils  # xmllint, the reference reader of the MIDI-device export's test
   alsa-utils  # its sounds are real-world input of the WAV tests
   timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test
+  # Real MIDI files, their note counts and a tune made with abc2midi for the MIDI reader's tests.
+  openttd-openmsx midicsv abcmidi
   # The icon program: rendering the drawings, the .ico files and their checks,
   # and the cross compiler of its Windows form.
   librsvg2-bin icoutils g++-mingw-w64-i686 binutils-mingw-w64-i686

@@ -175,10 +175,13 @@ bool writeAll (int fd, const char* data, size_t length)
 // Creates a new, empty file beside the target under a name nobody else uses.
 int createTemporarySibling (const juce::File& target, juce::File& temporary)
 {
+    // One generator per thread: the system one is shared without a lock, and
+    // workers save files side by side.
+    thread_local juce::Random random;
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         temporary = target.getSiblingFile ("." + target.getFileName() + ".tmp"
-                                           + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+                                           + juce::String::toHexString (random.nextInt()));
         const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;

@@ -63,6 +63,15 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "pack_file", runPackFile, packFileSeeds },
         { "size_cache", runSizeCache, sizeCacheSeeds },
         { "instrument_info", runInstrumentInfo, instrumentInfoSeeds },
+        { "arp_file", runArpFile, arpFileSeeds },
+        { "midi_reader", runMidiReader, midiReaderSeeds },
+        { "midi_to_arp", runMidiToArp, midiToArpSeeds },
+        { "smf", runSmf, smfSeeds },
+        { "style_midi", runStyleMidi, styleMidiSeeds },
+        { "chord_table", runChordTable, chordTableSeeds },
+        { "style_container", runStyleContainer, styleContainerSeeds },
+        { "one_touch", runOneTouch, oneTouchSeeds },
+        { "style_file", runStyleFile, styleFileSeeds },
     };
     return drivers;
 }

@@ -98,4 +98,24 @@ bool runSizeCache (const uint8_t* data, size_t size);
 std::vector<Bytes> sizeCacheSeeds();
 bool runInstrumentInfo (const uint8_t* data, size_t size);
 std::vector<Bytes> instrumentInfoSeeds();
+
+bool runArpFile (const uint8_t* data, size_t size);
+std::vector<Bytes> arpFileSeeds();
+bool runMidiReader (const uint8_t* data, size_t size);
+std::vector<Bytes> midiReaderSeeds();
+bool runMidiToArp (const uint8_t* data, size_t size);
+std::vector<Bytes> midiToArpSeeds();
+
+bool runSmf (const uint8_t* data, size_t size);
+std::vector<Bytes> smfSeeds();
+bool runStyleMidi (const uint8_t* data, size_t size);
+std::vector<Bytes> styleMidiSeeds();
+bool runChordTable (const uint8_t* data, size_t size);
+std::vector<Bytes> chordTableSeeds();
+bool runStyleContainer (const uint8_t* data, size_t size);
+std::vector<Bytes> styleContainerSeeds();
+bool runOneTouch (const uint8_t* data, size_t size);
+std::vector<Bytes> oneTouchSeeds();
+bool runStyleFile (const uint8_t* data, size_t size);
+std::vector<Bytes> styleFileSeeds();
 } // namespace hvfuzz

@@ -107,3 +107,38 @@ convert -size 60x50 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "
         -depth 8 -strip "PNG32:$out/convert_browse.png"
 convert -size 180x40 xc:none -stroke "$green" -strokewidth 1 -fill '#1E3A2C' -draw "roundrectangle 0.5,0.5 179.5,39.5 6,6" \
         -depth 8 -strip "PNG32:$out/convert_button.png"
+# Voice page: the title strip's open, new and save marks, the Common/Sample
+# switch, the front page's and the create dialog's tiles (caption drawn below
+# the picture, in its lowest 60 pixels) and the dialog's OK face.
+convert -size 22x20 xc:none -stroke "$grey" -strokewidth 1.5 -fill none \
+        -draw "polyline 2,5 2,17 19,17 19,7 10,7 8,4 2,4 2,5" -draw "line 7,12 14,12" \
+        -draw "polyline 11,9 14,12 11,15" -depth 8 -strip "PNG32:$out/voice_open.png"
+convert -size 20x20 xc:none -stroke "$grey" -strokewidth 1.5 -fill none \
+        -draw "polyline 4,2 12,2 16,6 16,18 4,18 4,2" -draw "line 10,8 10,14" -draw "line 7,11 13,11" \
+        -depth 8 -strip "PNG32:$out/voice_new.png"
+convert -size 20x20 xc:none -stroke "$grey" -strokewidth 1.5 -fill none \
+        -draw "polyline 3,3 14,3 17,6 17,17 3,17 3,3" -draw "rectangle 6,3 13,8" -draw "rectangle 6,12 14,17" \
+        -depth 8 -strip "PNG32:$out/voice_save.png"
+convert -size 102x32 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 101.5,31.5 6,6" \
+        -depth 8 -strip "PNG32:$out/voice_switch.png"
+convert -size 102x32 xc:none -stroke "$green" -strokewidth 1 -fill '#1E3A2C' -draw "roundrectangle 0.5,0.5 101.5,31.5 6,6" \
+        -depth 8 -strip "PNG32:$out/voice_switch_down.png"
+tile() { # name border fill mark-colour draw-commands...
+  local name=$1 border=$2 fill=$3 mark=$4; shift 4
+  convert -size 200x193 xc:none -stroke "$border" -strokewidth 2 -fill "$fill" \
+          -draw "roundrectangle 45,6 155,116 10,10" -stroke "$mark" -strokewidth 4 -fill none "$@" \
+          -depth 8 -strip "PNG32:$out/$name.png"
+}
+openMark=(-draw "polyline 70,44 70,92 132,92 132,56 100,56 94,46 70,46 70,44" -draw "line 86,74 114,74" -draw "polyline 104,64 114,74 104,84")
+voiceMark=(-draw "path 'M 66,61 Q 76,31 86,61 T 106,61 T 126,61 T 136,61'")
+drumMark=(-draw "ellipse 100,52 32,10 0,360" -draw "line 68,52 68,86" -draw "line 132,52 132,86" -draw "ellipse 100,86 32,10 0,180" \
+          -strokewidth 3 -draw "line 72,24 92,46" -draw "line 128,24 108,46")
+tile voice_front_open    "$line" "$dark" "$grey" "${openMark[@]}"
+tile voice_front_general "$line" "$dark" "$grey" "${voiceMark[@]}"
+tile voice_front_drum    "$line" "$dark" "$grey" "${drumMark[@]}"
+tile voice_create_general      "$line"  "$dark"    "$grey"  "${voiceMark[@]}"
+tile voice_create_general_down "$green" '#1E3A2C' "$green" "${voiceMark[@]}"
+tile voice_create_drum         "$line"  "$dark"    "$grey"  "${drumMark[@]}"
+tile voice_create_drum_down    "$green" '#1E3A2C' "$green" "${drumMark[@]}"
+convert -size 180x40 xc:none -stroke "$green" -strokewidth 1 -fill "$green" -draw "roundrectangle 0.5,0.5 179.5,39.5 6,6" \
+        -depth 8 -strip "PNG32:$out/voice_ok.png"

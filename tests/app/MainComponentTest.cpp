@@ -181,7 +181,9 @@ TEST_P (MainComponentOpenFile, DispatchesByExtension)
     main->openFile ("\"" + file.getFullPathName() + "\"");
 
     EXPECT_EQ (currentMainPage, c.page == 0 ? 2 : c.page);
-    hvtest::pumpMessages (100);
+    // An empty voice file fails to open: its job ends with a warning box.
+    EXPECT_TRUE (hvtest::pumpUntil ([] { return ! VoiceWaitingWindow::isBusy(); }));
+    hvtest::pumpMessages (150);
     if (c.pageCannotReadYet)
     {
         auto* box = hvtest::openAlertWindow();
@@ -192,6 +194,7 @@ TEST_P (MainComponentOpenFile, DispatchesByExtension)
     {
         EXPECT_EQ (hvtest::openAlertWindow(), nullptr);
     }
+    hvtest::closeAllAlertWindows();
 }
 
 INSTANTIATE_TEST_SUITE_P (Extensions, MainComponentOpenFile,

@@ -105,17 +105,17 @@ VoiceTableLists listsWithKits()
     return lists;
 }
 
-struct KindCase
+struct PresetKindCase
 {
     VoiceKey key;
     const char* expected;
 };
-void PrintTo (const KindCase& c, std::ostream* os)
+void PrintTo (const PresetKindCase& c, std::ostream* os)
 {
     *os << (int) c.key.msb << "/" << (int) c.key.lsb << "/" << (int) c.key.program;
 }
 
-class NearestPresetKind : public ::testing::TestWithParam<KindCase>
+class NearestPresetKind : public ::testing::TestWithParam<PresetKindCase>
 {
 };
 
@@ -126,16 +126,16 @@ TEST_P (NearestPresetKind, KitsAnswerKitRequestsOnly)
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, NearestPresetKind,
-    ::testing::Values (KindCase { { 0, 0, 0 }, "121/0/0" },      // bank 0: a voice, not the kit below it
-                       KindCase { { 0, 0, 8 }, "121/0/8" },
-                       KindCase { { 121, 5, 0 }, "121/1/0" },
-                       KindCase { { 127, 0, 8 }, "121/0/8" },    // above every bank: still a voice
-                       KindCase { { 120, 0, 0 }, "kit 120/0/0" },
-                       KindCase { { 120, 1, 8 }, "kit 120/0/8" }, // kits by the same nearest-bank rule
-                       KindCase { { 120, 9, 8 }, "kit 120/2/8" },
-                       KindCase { { 120, 0, 1 }, "kit 120/0/0" }, // no kit of the program: the one below
-                       KindCase { { 120, 3, 100 }, "kit 120/2/8" },
-                       KindCase { { 0, 0, 2 }, "none" }));         // no voice of the program
+    ::testing::Values (PresetKindCase { { 0, 0, 0 }, "121/0/0" },      // bank 0: a voice, not the kit below it
+                       PresetKindCase { { 0, 0, 8 }, "121/0/8" },
+                       PresetKindCase { { 121, 5, 0 }, "121/1/0" },
+                       PresetKindCase { { 127, 0, 8 }, "121/0/8" },    // above every bank: still a voice
+                       PresetKindCase { { 120, 0, 0 }, "kit 120/0/0" },
+                       PresetKindCase { { 120, 1, 8 }, "kit 120/0/8" }, // kits by the same nearest-bank rule
+                       PresetKindCase { { 120, 9, 8 }, "kit 120/2/8" },
+                       PresetKindCase { { 120, 0, 1 }, "kit 120/0/0" }, // no kit of the program: the one below
+                       PresetKindCase { { 120, 3, 100 }, "kit 120/2/8" },
+                       PresetKindCase { { 0, 0, 2 }, "none" }));         // no voice of the program
 
 TEST (NearestPresetVoice, AKitRequestBelowEveryKitHasNone)
 {

@@ -125,6 +125,16 @@ void VoiceBuffer::clearSamples()
     samples.clear();
 }
 
+void VoiceBuffer::keepSamples (const std::vector<int32_t>& indices)
+{
+    std::vector<std::shared_ptr<SampleInfoUse>> kept;
+    kept.reserve (indices.size());
+    for (const auto index : indices)
+        if (const auto sample = getSample (index))
+            kept.push_back (std::make_shared<SampleInfoUse> (*sample));
+    samples = std::move (kept);
+}
+
 void VoiceBuffer::clearSamplesKeepingStorage()
 {
     {

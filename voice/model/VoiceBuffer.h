@@ -94,6 +94,9 @@ public:
     WaveImportResult addWaveFile (const uint8_t* bytes, size_t length);
     // Empties the sample list and the pool.
     void clearSamples();
+    // The sample list becomes copies of the listed entries, in that order
+    // (their bytes stay where they are in the pool); a bad index is skipped.
+    void keepSamples (const std::vector<int32_t>& indices);
     // The same, but the pool keeps its storage: for a buffer that is filled
     // again and again (a conversion writing file after file), whose pages
     // are then touched once.

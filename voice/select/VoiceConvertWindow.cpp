@@ -1,5 +1,6 @@
 #include "voice/select/VoiceConvertWindow.h"
 
+#include "app/ApplicationDelegate.h"
 #include "app/core/FolderSettings.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
@@ -146,7 +147,21 @@ void VoiceConvertWindow::convert()
     waiting->launchThread();
 }
 
-void showVoiceConvertWindow (juce::Component* owner)
+void VoiceConvertWindow::setPath (int row, const juce::String& path)
 {
-    showOverlayDialog (new VoiceConvertWindow (owner), true, "Voice Convert", juce::Justification::centred, false);
+    if (row >= 0 && row < rowCount)
+        pathLabels[(size_t) row]->setText (path, juce::dontSendNotification);
+}
+
+CustomDialogComponent* showVoiceConvertWindow (juce::Component* owner, const juce::String& soundBankList)
+{
+    auto* window = new VoiceConvertWindow (owner);
+    if (soundBankList.isNotEmpty())
+        window->setPath (VoiceConvertWindow::soundBankRow, soundBankList);
+    // The owner's own window when it sits in one, else the application's main window.
+    auto* host = owner != nullptr ? dynamic_cast<juce::DocumentWindow*> (owner->getTopLevelComponent()) : nullptr;
+    if (host == nullptr)
+        if (auto* application = ApplicationDelegate::current())
+            host = application->getMainComponentHolder();
+    return showOverlayDialogOver (host, window, true, "Voice Convert", juce::Justification::centred, false);
 }

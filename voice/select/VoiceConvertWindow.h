@@ -13,6 +13,8 @@
 #include <array>
 #include <memory>
 
+class CustomDialogComponent;
+
 class VoiceConvertWindow : public juce::Component, public juce::Button::Listener
 {
 public:
@@ -36,6 +38,7 @@ public:
 
     // The four paths as the labels show them.
     VoiceConversionPaths getPaths() const;
+    void setPath (int row, const juce::String& path);
 
     CustomLabel* getCaption (int row) const { return captions[(size_t) row].get(); }
     CustomLabel* getPathLabel (int row) const { return pathLabels[(size_t) row].get(); }
@@ -55,5 +58,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceConvertWindow)
 };
 
-// Opens the conversion window over the main window (the Voice page's open dialog offers it).
-void showVoiceConvertWindow (juce::Component* owner);
+// Opens the conversion window over the owner's window (the Voice page's open
+// dialog offers it for a sound-bank list, which fills the first row).
+CustomDialogComponent* showVoiceConvertWindow (juce::Component* owner, const juce::String& soundBankList = {});

@@ -9,6 +9,7 @@
 #include "controls/MessageBoxes.h"
 #include "device/DeviceController.h"
 #include "device/MIDIController.h"
+#include "support/ChooserStandIn.h"
 #include "support/TempDir.h"
 #include "voice/model/VoiceConversionFixtures.h"
 #include "voice/model/VoiceModelFixtures.h"
@@ -43,30 +44,6 @@ juce::AlertWindow* progressWindow()
             return w;
     return nullptr;
 }
-
-// Answers every chooser with the next prepared file (juce::File() cancels)
-// and keeps what was asked.
-class ChooserStandIn
-{
-public:
-    ChooserStandIn()
-        : scope ([this] (const FileChoiceRequest& request, FileChoiceCallback done)
-                 {
-                     requests.push_back (request);
-                     const auto answer = answers.empty() ? juce::File() : answers.front();
-                     if (! answers.empty())
-                         answers.erase (answers.begin());
-                     done (answer);
-                 })
-    {
-    }
-
-    std::vector<juce::File> answers;
-    std::vector<FileChoiceRequest> requests;
-
-private:
-    ScopedFileChooserStandIn scope;
-};
 
 // Puts the remembered folders back when the test ends.
 struct ScopedFolders
@@ -243,7 +220,8 @@ TEST (VoiceConvertWindow, ConvertRunsBehindTheProgressWindowToItsClosingMessage)
         if (auto* progress = progressWindow(); progress != nullptr && ! sawProgress)
         {
             sawProgress = true;
-            EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), progress) << "the run is modal";
+            // The closing message may already sit on top of it when the run was quick.
+            EXPECT_TRUE (progress->isCurrentlyModal (false)) << "the run is modal";
             keepPicture (progress->createComponentSnapshot (progress->getLocalBounds(), true, 1.0f),
                          "voice_convert_progress.png");
         }

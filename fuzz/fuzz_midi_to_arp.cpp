@@ -1,0 +1,3 @@
+#include "FuzzTarget.h"
+
+HV_FUZZ_TARGET (midi_to_arp)
