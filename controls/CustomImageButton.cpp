@@ -166,7 +166,8 @@ void CustomImageButton::paint (juce::Graphics& g)
     g.setFont (captionFont);
     if (fittedText)
     {
-        g.setFont (fontToFit (captionFont, caption, (float) getCaptionArea().getWidth()));
+        // What shows of the caption area: an offset may push it past the button's edge.
+        g.setFont (fontToFit (captionFont, caption, (float) getCaptionArea().getIntersection (getLocalBounds()).getWidth()));
         g.drawFittedText (caption, getCaptionArea(), juce::Justification (justification), 1);
     }
     else

@@ -46,7 +46,9 @@ std::vector<DrawnText> drawnTexts (juce::Component& root)
         else if (auto* button = dynamic_cast<CustomImageButton*> (&c); button != nullptr && button->getText().isNotEmpty())
         {
             found.push_back ({ button->getTextKey().isNotEmpty() ? button->getTextKey() : button->getText(),
-                               button->getText(), button->getCaptionArea() + origin, button->getFont(), true });
+                               button->getText(),
+                               button->getCaptionArea().getIntersection (button->getLocalBounds()) + origin,
+                               button->getFont(), true });
         }
         for (auto* child : c.getChildren())
             visit (*child);

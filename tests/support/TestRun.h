@@ -19,6 +19,8 @@ namespace detail
 {
 inline std::atomic<bool> testsRunning { false };
 inline std::atomic<int> assertionsOutsideTests { 0 };
+inline std::atomic<int> expectingAssertions { 0 };
+inline std::atomic<int> expectedAssertionsSeen { 0 };
 
 // JUCE reports assertions through the current logger (the build defines
 // JUCE_LOG_ASSERTIONS); the leak report at exit ends in one as well.
@@ -29,7 +31,9 @@ class AssertionLogger : public juce::Logger
         std::cerr << message << std::endl;
         if (! message.startsWith ("JUCE Assertion failure"))
             return;
-        if (testsRunning)
+        if (expectingAssertions > 0)
+            ++expectedAssertionsSeen;
+        else if (testsRunning)
             ADD_FAILURE() << message;
         else
             ++assertionsOutsideTests;
@@ -48,6 +52,20 @@ inline void failOnLateAssertions()
     std::_Exit (1);
 }
 } // namespace detail
+
+// For a test that hands JUCE what its own debug checks reject on purpose (a
+// message shorter than its status byte says): the JUCE assertions raised while
+// it lives are counted instead of failing the test.
+class ExpectedJuceAssertions
+{
+public:
+    ExpectedJuceAssertions() : before (detail::expectedAssertionsSeen.load()) { ++detail::expectingAssertions; }
+    ~ExpectedJuceAssertions() { --detail::expectingAssertions; }
+    int count() const { return detail::expectedAssertionsSeen.load() - before; }
+
+private:
+    int before;
+};
 
 struct JuceEnvironment : ::testing::Environment
 {
