@@ -16,7 +16,6 @@
 #include "release/model/ReleaseManager.h"
 #include "voice/model/VoiceManager.h"
 #include "voice/model/VoiceParameterDefinitions.h"
-#include "voice/preview/AudioController.h"
 #include <cstdio>
 #include <juce_gui_extra/juce_gui_extra.h>
 
