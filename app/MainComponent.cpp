@@ -589,9 +589,7 @@ void MainComponent::languageChanged()
     arpeggioPage->refreshVoiceName();
     if (stylePage->isVisible())
     {
-        stylePage->getChordLayer().refreshView();
-        stylePage->getVoiceLayer().refreshView();
-        stylePage->getOtsLayer().refreshView();
+        stylePage->refreshStepPages();
     }
     else if (voicePage->isVisible())
     {

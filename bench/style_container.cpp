@@ -10,7 +10,7 @@
 #include "style/model/StyleData.h"
 
 #include "BankMemory.h"
-#include "style/model/StyleSmfWriter.h"
+#include "support/SmfWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +27,7 @@ juce::File workFolder()
     return folder;
 }
 
-stylesmf::Bytes styleFile (int notes)
+smf::Bytes styleFile (int notes)
 {
     const int perChannel = notes / (15 * 16);
     const int64_t bar = 1920;
@@ -35,7 +35,7 @@ stylesmf::Bytes styleFile (int notes)
     std::vector<std::string> names;
     for (const auto& group : StyleDefinitions::sectionGroups)
         names.insert (names.end(), group.begin(), group.end());
-    std::vector<stylesmf::Track> tracks (16);
+    std::vector<smf::Track> tracks (16);
     tracks[0].marker (0, "SFF1").marker (0, "SInt");
     for (uint8_t c = 0; c < 16; ++c)
         tracks[c].control (0, c, 0, 0).control (0, c, 32, 0).program (0, c, c);
@@ -58,7 +58,7 @@ stylesmf::Bytes styleFile (int notes)
     const int64_t end = bar + (int64_t) names.size() * length;
     for (auto& track : tracks)
         track.end (end);
-    auto file = stylesmf::file (480, tracks);
+    auto file = smf::file (480, tracks);
     StyleData tables;
     const auto casm = tables.buildCasm();
     file.insert (file.end(), casm.begin(), casm.end());

@@ -12,7 +12,7 @@
 #include "style/model/StyleData.h"
 
 #include "BankMemory.h"
-#include "style/model/StyleSmfWriter.h"
+#include "support/SmfWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,11 +31,11 @@ juce::File workFolder()
 
 // A style of `events` channel events over 16 tracks: a setup bar, then Main A,
 // Main B and Ending A, their markers in track 0.
-stylesmf::Bytes manyEvents (int events)
+smf::Bytes manyEvents (int events)
 {
     const int notesPerTrack = events / 32;
     const int64_t length = 1920 + (int64_t) notesPerTrack * 24;
-    std::vector<stylesmf::Track> tracks (16);
+    std::vector<smf::Track> tracks (16);
     tracks[0].marker (0, "SInt").marker (1920, "Main A");
     for (int t = 0; t < 16; ++t)
     {
@@ -54,20 +54,20 @@ stylesmf::Bytes manyEvents (int events)
         }
         track.end (length);
     }
-    return stylesmf::file (480, tracks);
+    return smf::file (480, tracks);
 }
 
-stylesmf::Bytes hugeDelta()
+smf::Bytes hugeDelta()
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.marker (0, "SInt").marker (0, "Main A").noteOn (0, 0, 60).noteOff (0x0FFFFFFF, 0, 60).end (0x0FFFFFFF);
-    return stylesmf::file (480, { track });
+    return smf::file (480, { track });
 }
 
 // 100,000 note-ons in Main A whose note-offs never come, or come after Main B.
-stylesmf::Bytes longNotes (bool withNoteOffs)
+smf::Bytes longNotes (bool withNoteOffs)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.marker (0, "SInt").marker (1920, "Main A");
     int64_t tick = 1920;
     for (int n = 0; n < 100000; ++n)
@@ -80,7 +80,7 @@ stylesmf::Bytes longNotes (bool withNoteOffs)
         for (int n = 0; n < 100000; ++n)
             track.noteOff (tick + 1000, (uint8_t) (n % 16), (uint8_t) (n % 128));
     track.end (tick + 2000);
-    return stylesmf::file (480, { track });
+    return smf::file (480, { track });
 }
 
 juce::String largestRealFile()
@@ -96,7 +96,7 @@ const std::map<std::string, juce::String>& inputs()
 {
     static const auto files = [] {
         std::map<std::string, juce::String> paths;
-        const auto write = [&] (const std::string& name, const stylesmf::Bytes& bytes) {
+        const auto write = [&] (const std::string& name, const smf::Bytes& bytes) {
             const auto file = workFolder().getChildFile (name);
             file.replaceWithData (bytes.data(), bytes.size());
             paths[name] = file.getFullPathName();

@@ -1,5 +1,7 @@
 #include "arpeggio/core/MidiReader.h"
 
+#include "style/model/MidiFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,13 +17,8 @@ constexpr uint8_t metaMarker = 0x06;
 constexpr uint8_t metaTempo = 0x51;
 constexpr uint8_t metaTimeSignature = 0x58;
 
-uint32_t readBE (const uint8_t* p, int count)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < count; ++i)
-        v = (v << 8) | p[i];
-    return v;
-}
+// The standard's longest variable-length quantity; a longer one ends its track.
+constexpr size_t maxNumberBytes = 4;
 
 // A time signature's denominator as the file gives it (a power of two),
 // or 0 for one that cannot be used: no beats, or a note shorter than a 64th.
@@ -67,12 +64,11 @@ int MidiReader::parseHeader()
 {
     if (bytes.empty())
         return noData;
-    const size_t size = bytes.size();
-    if (size < 14 || std::memcmp (bytes.data(), "MThd", 4) != 0 || readBE (bytes.data() + 4, 4) != 6)
+    if (MThd().payloadLength (bytes, 0) != 6)
         return notMidi;
     fileFormat = bytes[9];
-    trackCount = int (readBE (bytes.data() + 10, 2));
-    ticksPerQuarter = int (readBE (bytes.data() + 12, 2));
+    trackCount = int (readBigEndian (bytes, 10, 2));
+    ticksPerQuarter = int (readBigEndian (bytes, 12, 2));
     // Everything after divides by the division; a time-code division is not ticks per quarter.
     if ((fileFormat != 0 && fileFormat != 1) || ticksPerQuarter == 0 || (ticksPerQuarter & 0x8000) != 0)
         return notMidi;
@@ -84,18 +80,18 @@ int MidiReader::parseHeader()
     {
         return noMemory;
     }
+    const MTrk trackChunk;
     size_t offset = 14;
     for (auto& track : tracks)
     {
-        if (size - offset < 8 || std::memcmp (bytes.data() + offset, "MTrk", 4) != 0)
+        const int64_t length = trackChunk.payloadLength (bytes, offset);
+        if (length < 0)
             return notMidi;
         track.start = offset;
-        track.length = readBE (bytes.data() + offset + 4, 4);
-        if (track.length > size - offset - 8)
-            return notMidi;
+        track.length = uint32_t (length);
         offset += 8 + track.length;
     }
-    return offset == size ? headerOk : notMidi;
+    return offset == bytes.size() ? headerOk : notMidi;
 }
 
 bool MidiReader::parseTracks()
@@ -115,26 +111,19 @@ void MidiReader::parseTrack (int index)
     track.events.reserve (track.length / 4);
     size_t pos = track.start + 8;
     const size_t end = pos + track.length;
-    // At most four bytes, as the standard has it; a longer one ends the track.
-    const auto readNumber = [&] (uint32_t& value) {
-        value = 0;
-        for (int i = 0; i < 4; ++i)
-        {
-            if (pos >= end)
-                return false;
-            const uint8_t b = bytes[pos++];
-            value = (value << 7) | (b & 0x7F);
-            if ((b & 0x80) == 0)
-                return true;
-        }
-        return false;
+    const auto readNumber = [&] (uint64_t& value) {
+        const int64_t next = readVarLen (bytes.data(), end, int64_t (pos), value, maxNumberBytes);
+        if (next < 0)
+            return false;
+        pos = size_t (next);
+        return true;
     };
 
     int64_t tick = 0;
     uint8_t running = 0;
     while (pos < end)
     {
-        uint32_t delta;
+        uint64_t delta;
         if (!readNumber (delta))
             break;
         tick += delta;
@@ -169,11 +158,11 @@ void MidiReader::parseTrack (int index)
                     break;
                 e.data1 = bytes[pos++];
             }
-            uint32_t length;
+            uint64_t length;
             if (!readNumber (length) || length > end - pos)
                 break;
             e.dataOffset = uint32_t (pos);
-            e.dataLength = length;
+            e.dataLength = uint32_t (length);
             if (status != metaStatus && length > 0)
                 e.data1 = bytes[pos];
             if (length > (status == metaStatus ? 0u : 1u))
@@ -334,7 +323,7 @@ void MidiReader::buildBarMap()
         {
             secondsAtTempo = secondsAt (e.tick);
             tickAtTempo = e.tick;
-            tempoNow = int (readBE (eventData (e), 3));
+            tempoNow = int (readBigEndian (bytes, e.dataOffset, 3));
             if (!tempoSeen)
                 firstTempoFound = tempoNow;
             tempoSeen = true;
@@ -509,7 +498,7 @@ bool MidiReader::playUpTo (int32_t tick)
         {
             secondsAtTempoChange += double (e.tick - tickAtTempoChange) * playTempo / 1000000.0 / ticksPerQuarter;
             tickAtTempoChange = e.tick;
-            playTempo = int (readBE (eventData (e), 3));
+            playTempo = int (readBigEndian (bytes, e.dataOffset, 3));
         }
         ++cursor;
     }

@@ -7,7 +7,7 @@
 #include "arpeggio/core/MidiReader.h"
 #include "arpeggio/core/MidiToArp.h"
 
-#include "arpeggio/core/SmfWriter.h"
+#include "support/SmfWriter.h"
 
 #include <limits>
 
@@ -78,7 +78,7 @@ std::vector<Bytes> midiSeeds()
         waltz.note (i * 480, 480, 2, 64 + (i % 3) * 3);
 
     smf::Track running;
-    running.raw (0, { 0x90, 60, 100 }).raw (96, { 60, 0 }).raw (96, { 62, 100 }).raw (192, { 62, 0 }).off (200, 0, 61);
+    running.raw (0, { 0x90, 60, 100 }).raw (96, { 60, 0 }).raw (96, { 62, 100 }).raw (192, { 62, 0 }).noteOff (200, 0, 61);
 
     smf::Track drums;
     for (int i = 0; i < 16; ++i)

@@ -5,7 +5,7 @@
 #include "style/model/MidiFile.h"
 #include "style/model/StyleData.h"
 
-#include "style/model/StyleSmfWriter.h"
+#include "support/SmfWriter.h"
 
 namespace hvfuzz
 {
@@ -33,16 +33,16 @@ void useEverySection (StyleData& style)
 // tempo, a system-exclusive message.
 Bytes styleMidiSeed (const std::string& generation, bool withTables)
 {
-    stylesmf::Track track;
+    smf::Track track;
     if (! generation.empty())
         track.marker (0, generation);
     track.marker (0, "SInt").tempo (0, 600000).timeSignature (0, 3, 2);
     track.control (0, 9, 0, 127).control (0, 9, 32, 0).program (0, 9, 0).program (0, 0, 5);
     track.sysex (0, 0xF0, { 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7 });
-    track.marker (384, "Main A").note (384, 9, 36, 48).note (400, 0, 60, 500).control (450, 0, 7, 90);
-    track.marker (672, "Fill In AA").note (680, 0, 62, 10).note (690, 9, 38, 0).tempo (700, 500000);
+    track.marker (384, "Main A").note (384, 48, 9, 36).note (400, 500, 0, 60).control (450, 0, 7, 90);
+    track.marker (672, "Fill In AA").note (680, 10, 0, 62).note (690, 0, 9, 38).tempo (700, 500000);
     track.end (960);
-    auto file = stylesmf::file (96, { track });
+    auto file = smf::file (96, { track });
     if (withTables)
     {
         StyleData style;
@@ -79,11 +79,11 @@ bool runSmf (const uint8_t* data, size_t size)
 
 std::vector<Bytes> smfSeeds()
 {
-    stylesmf::Track a, b;
-    a.tempo (0, 400000).note (0, 0, 60, 96).sysex (10, 0xF0, { 0x7E, 0x7F, 0x09, 0x01, 0xF7 }).sysex (20, 0xF7, { 0xF7 });
+    smf::Track a, b;
+    a.tempo (0, 400000).note (0, 96, 0, 60).sysex (10, 0xF0, { 0x7E, 0x7F, 0x09, 0x01, 0xF7 }).sysex (20, 0xF7, { 0xF7 });
     a.raw (30, { 0x90, 64, 1 }).raw (30, { 64, 0 }).end (200);
-    b.program (0, 1, 3).note (5, 1, 50, 500).end (600);
-    return { stylesmf::file (96, { a, b }), stylesmf::file (480, { a }, 0), styleMidiSeed ("SFF1", false) };
+    b.program (0, 1, 3).note (5, 500, 1, 50).end (600);
+    return { smf::file (96, { a, b }), smf::file (480, { a }, 0), styleMidiSeed ("SFF1", false) };
 }
 
 bool runStyleMidi (const uint8_t* data, size_t size)

@@ -12,16 +12,6 @@ struct ReadFault : std::runtime_error
     ReadFault() : std::runtime_error ("midi read fault") {}
 };
 
-uint32_t bigEndian32 (const std::vector<uint8_t>& bytes, size_t at)
-{
-    return (uint32_t) bytes[at] << 24 | (uint32_t) bytes[at + 1] << 16 | (uint32_t) bytes[at + 2] << 8 | bytes[at + 3];
-}
-
-uint16_t bigEndian16 (const std::vector<uint8_t>& bytes, size_t at)
-{
-    return static_cast<uint16_t> (bytes[at] << 8 | bytes[at + 1]);
-}
-
 // One track's reading state in the merge.
 struct TrackCursor
 {
@@ -58,18 +48,26 @@ struct TrackCursor
 
 // --- Chunks ------------------------------------------------------------------------------
 
+int64_t BLOCK::payloadLength (const std::vector<uint8_t>& bytes, size_t position) const
+{
+    const auto tag = getTag();
+    if (position > bytes.size() || bytes.size() - position < 8)
+        return -1;
+    if (! std::equal (tag.begin(), tag.end(), bytes.begin() + (int64_t) position))
+        return -1;
+    const uint64_t length = readBigEndian (bytes, position + 4, 4);
+    if (bytes.size() - position - 8 < length)
+        return -1;
+    return (int64_t) length;
+}
+
 bool BLOCK::read (const std::vector<uint8_t>& bytes, size_t position)
 {
     payload.clear();
-    const auto tag = getTag();
-    if (position > bytes.size() || bytes.size() - position < 8)
+    const auto length = payloadLength (bytes, position);
+    if (length < 0)
         return false;
-    if (! std::equal (tag.begin(), tag.end(), bytes.begin() + (int64_t) position))
-        return false;
-    const uint64_t length = bigEndian32 (bytes, position + 4);
-    if (bytes.size() - position - 8 < length)
-        return false;
-    payload.assign (bytes.begin() + (int64_t) position + 8, bytes.begin() + (int64_t) (position + 8 + length));
+    payload.assign (bytes.begin() + (int64_t) position + 8, bytes.begin() + (int64_t) (position + 8) + length);
     return true;
 }
 
@@ -86,18 +84,17 @@ std::vector<uint8_t> BLOCK::write() const
 
 // --- Numbers ------------------------------------------------------------------------------
 
+uint32_t readBigEndian (const std::vector<uint8_t>& bytes, size_t at, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[at + (size_t) i];
+    return value;
+}
+
 int64_t readVarLen (const std::vector<uint8_t>& bytes, int64_t position, uint64_t& value)
 {
-    value = 0;
-    if (position < 0)
-        return -1;
-    for (auto at = (size_t) position; at < bytes.size(); ++at)
-    {
-        value = value * 128 + (bytes[at] & 0x7F);
-        if ((bytes[at] & 0x80) == 0)
-            return (int64_t) at + 1;
-    }
-    return -1;
+    return readVarLen (bytes.data(), bytes.size(), position, value, std::numeric_limits<size_t>::max());
 }
 
 void appendVarLen (std::vector<uint8_t>& out, uint64_t value)
@@ -242,9 +239,9 @@ int64_t MidiData::read (const std::vector<uint8_t>& bytes)
     MThd header;
     if (! header.read (bytes, 0) || header.payload.size() <= 5)
         return -1;
-    format = bigEndian16 (header.payload, 0);
-    trackCount = bigEndian16 (header.payload, 2);
-    division = bigEndian16 (header.payload, 4);
+    format = static_cast<uint16_t> (readBigEndian (header.payload, 0, 2));
+    trackCount = static_cast<uint16_t> (readBigEndian (header.payload, 2, 2));
+    division = static_cast<uint16_t> (readBigEndian (header.payload, 4, 2));
     if (division == 0)
         return -1;
     const auto tracks = readTracks (bytes, (int64_t) header.size());

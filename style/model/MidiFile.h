@@ -40,6 +40,10 @@ public:
 
     // The chunk at position with this chunk's tag; false (payload empty) otherwise.
     bool read (const std::vector<uint8_t>& bytes, size_t position);
+    // The payload length of the chunk at position when it has this chunk's tag
+    // and its payload lies within the bytes, else -1. Copies nothing, for
+    // readers that work on the file in place.
+    int64_t payloadLength (const std::vector<uint8_t>& bytes, size_t position) const;
     std::vector<uint8_t> write() const;
     size_t size() const { return 8 + payload.size(); }
 
@@ -63,8 +67,28 @@ HV_CHUNK_CLASS (Cntt)
 #undef HV_CHUNK_CLASS
 
 // --- Numbers ---------------------------------------------------------------------------
+// count (1 to 4) bytes from at, big-endian; the caller has checked they are there.
+uint32_t readBigEndian (const std::vector<uint8_t>& bytes, size_t at, int count);
+
 // The position after the quantity, or -1 when the bytes end before its last byte.
 int64_t readVarLen (const std::vector<uint8_t>& bytes, int64_t position, uint64_t& value);
+// The same within the first size bytes at data, where a quantity longer than
+// maxBytes is -1 too (the standard allows four). Inline: readers take one or
+// two for every event.
+inline int64_t readVarLen (const uint8_t* data, size_t size, int64_t position, uint64_t& value, size_t maxBytes)
+{
+    value = 0;
+    if (position < 0)
+        return -1;
+    for (size_t at = (size_t) position, taken = 0; at < size && taken < maxBytes; ++at, ++taken)
+    {
+        value = value * 128 + (data[at] & 0x7F);
+        if ((data[at] & 0x80) == 0)
+            return (int64_t) at + 1;
+    }
+    return -1;
+}
+
 std::vector<uint8_t> writeVarLen (uint64_t value);
 void appendVarLen (std::vector<uint8_t>& out, uint64_t value);
 

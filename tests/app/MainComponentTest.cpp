@@ -198,7 +198,7 @@ TEST_P (MainComponentOpenFile, DispatchesByExtension)
 }
 
 INSTANTIATE_TEST_SUITE_P (Extensions, MainComponentOpenFile,
-                          ::testing::Values (OpenCase { "a.sty", 1, true, true }, OpenCase { "a.STY", 1, true, true },
+                          ::testing::Values (OpenCase { "a.sty", 1, false }, OpenCase { "a.STY", 1, false },
                                              OpenCase { "a.HVTarget", 4, true, true },
                                              OpenCase { "a.hvtarget", 4, true, true },
                                              OpenCase { "a.HVTARGET", 4, true, true },

@@ -5,6 +5,7 @@
 #include "app/core/LanguageManager.h"
 #include "controls/CustomSkinColor.h"
 #include "support/MessagePump.h"
+#include "support/TempDir.h"
 
 #include <optional>
 
@@ -54,6 +55,20 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<floa
 inline juce::Image snapshot (juce::Component& component)
 {
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+// Writes the picture into HV_SNAPSHOT_DIR when set, else into a folder
+// removed afterwards (the writing is still tried).
+inline void keepPicture (const juce::Image& picture, const juce::String& name)
+{
+    TempDir temp;
+    const char* keep = std::getenv ("HV_SNAPSHOT_DIR");
+    const auto folder = keep != nullptr && *keep != 0 ? juce::File (keep) : temp.file();
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
 }
 
 // The number of pixels in the area whose colour is close to the given one.

@@ -1,8 +1,8 @@
 #include "arpeggio/core/ArpPlayer.h"
 
-#include "arpeggio/core/SmfWriter.h"
 #include "support/KeyboardRig.h"
 #include "support/MessagePump.h"
+#include "support/SmfWriter.h"
 
 #include <gtest/gtest.h>
 

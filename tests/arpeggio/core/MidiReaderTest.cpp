@@ -1,6 +1,6 @@
 #include "arpeggio/core/MidiReader.h"
 
-#include "arpeggio/core/SmfWriter.h"
+#include "support/SmfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -71,11 +71,11 @@ TEST (MidiReader, NoteOffFormsCloseTheSameNote)
     {
         SCOPED_TRACE (withNoteOff ? "80 n v" : "90 n 0");
         smf::Track t;
-        t.on (0, 2, 60);
+        t.noteOn (0, 2, 60);
         if (withNoteOff)
-            t.off (96, 2, 60, 64);
+            t.noteOff (96, 2, 60, 64);
         else
-            t.on (96, 2, 60, 0);
+            t.noteOn (96, 2, 60, 0);
         const Read r (smf::file (96, { t }));
         ASSERT_EQ (r.reader.notes().size(), 1u);
         EXPECT_EQ (r.reader.notes()[0].lengthTicks, 96);
@@ -91,9 +91,9 @@ TEST (MidiReader, NoteOffFormsCloseTheSameNote)
 TEST (MidiReader, AtOneTickNoteOffsComeFirstThenTheLowerTrack)
 {
     smf::Track t0, t1, t2;
-    t0.on (480, 0, 64, 64);
-    t1.on (0, 1, 60).on (480, 1, 60, 0);
-    t2.on (480, 2, 67, 80);
+    t0.noteOn (480, 0, 64, 64);
+    t1.noteOn (0, 1, 60).noteOn (480, 1, 60, 0);
+    t2.noteOn (480, 2, 67, 80);
     const Read r (smf::file (480, { t0, t1, t2 }));
     const auto& events = r.reader.events();
     std::vector<std::pair<int, int>> at480; // (track, velocity)
@@ -167,8 +167,8 @@ TEST (MidiReader, MarkersAndEndOfTrackAreNotInTheList)
 TEST (MidiReader, NoteOffClosesTheLatestOpenNoteOfItsChannel)
 {
     smf::Track t;
-    t.on (0, 0, 60).on (100, 1, 60).on (150, 0, 60); // channel 0 twice, channel 1 between
-    t.off (200, 0, 60).off (300, 0, 60).off (400, 1, 60).off (500, 1, 60);
+    t.noteOn (0, 0, 60).noteOn (100, 1, 60).noteOn (150, 0, 60); // channel 0 twice, channel 1 between
+    t.noteOff (200, 0, 60).noteOff (300, 0, 60).noteOff (400, 1, 60).noteOff (500, 1, 60);
     const Read r (smf::file (96, { t }));
     const auto& notes = r.reader.notes();
     ASSERT_EQ (notes.size(), 3u);
@@ -181,7 +181,7 @@ TEST (MidiReader, NoteOffClosesTheLatestOpenNoteOfItsChannel)
 TEST (MidiReader, UnendedNoteKeepsNoEnd)
 {
     smf::Track t;
-    t.on (0, 0, 60).off (50, 0, 61).note (96, 96, 0, 62);
+    t.noteOn (0, 0, 60).noteOff (50, 0, 61).note (96, 96, 0, 62);
     const Read r (smf::file (96, { t }));
     ASSERT_EQ (r.reader.notes().size(), 2u);
     EXPECT_EQ (r.reader.notes()[0].endTick, -1);
@@ -225,6 +225,37 @@ TEST (MidiReader, RunningStatusProgramsAndTrackEnds)
     ASSERT_EQ (broken.reader.notes().size(), 1u);
     EXPECT_EQ (broken.reader.notes()[0].channel, 1);
     EXPECT_EQ (broken.reader.notes()[0].endTick, -1);
+}
+
+TEST (MidiReader, NumbersEndTheirTrackPastFourBytesOrTheChunk)
+{
+    // The first track's note 61 and the second's 60 always read; what the
+    // second track holds after them only when its numbers are sound. It is the
+    // last chunk, so a number read on past it runs off the file's copy.
+    struct Case
+    {
+        const char* what;
+        Bytes tail;
+        std::vector<int> notes;
+    };
+    const Case cases[] {
+        { "four-byte delta", { 0x80, 0x80, 0x80, 0x00, 0x90, 0x3E, 0x40 }, { 61, 60, 62 } },
+        { "five-byte delta", { 0x80, 0x80, 0x80, 0x80, 0x00, 0x90, 0x3E, 0x40 }, { 61, 60 } },
+        { "five-byte meta length", { 0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x00, 0x00, 0x90, 0x3E, 0x40 }, { 61, 60 } },
+        { "delta cut by the chunk's end", { 0x81 }, { 61, 60 } },
+        { "meta length cut by the chunk's end", { 0x00, 0xFF, 0x01, 0x81 }, { 61, 60 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const Read r (smf::header (1, 2, 96) + smf::chunk ("MTrk", smf::Track().noteOn (0, 1, 61).body())
+                      + smf::chunk ("MTrk", Bytes { 0x00, 0x90, 0x3C, 0x40 } + c.tail));
+        ASSERT_EQ (r.header, 0);
+        std::vector<int> notes;
+        for (const auto& n : r.reader.notes())
+            notes.push_back (n.note);
+        EXPECT_EQ (notes, c.notes);
+    }
 }
 
 TEST (MidiReader, TempoChangesMoveSecondsAndTheAverage)

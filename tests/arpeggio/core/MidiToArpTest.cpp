@@ -1,7 +1,7 @@
 #include "arpeggio/core/MidiToArp.h"
 
 #include "arpeggio/core/ArpFile.h"
-#include "arpeggio/core/SmfWriter.h"
+#include "support/SmfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +191,7 @@ TEST (MidiToArp, OverlappingNotesOnTwoChannelsKeepTheirLengths)
 TEST (MidiToArp, UnendedNoteLastsToTheEnd)
 {
     smf::Track t;
-    t.on (0, 0, 60).note (480, 480, 0, 62);
+    t.noteOn (0, 0, 60).note (480, 480, 0, 62);
     const Converted c (smf::file (480, { t }));
     ASSERT_EQ (c.code, 0);
     EXPECT_EQ (c.placed (0), (std::vector<std::pair<int, int>> { { 0, 400 }, { 1, 100 } }));

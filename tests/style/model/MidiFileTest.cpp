@@ -2,7 +2,7 @@
 // tracks, on files made by the tests' own writer and on real files.
 #include "style/model/MidiFile.h"
 
-#include "style/model/StyleSmfWriter.h"
+#include "support/SmfWriter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -55,6 +55,7 @@ TEST_P (ChunkRead, TakesExactlyTheAnnouncedLength)
     chunk.payload = { 9 };
     const auto& c = GetParam();
     EXPECT_EQ (chunk.read (c.bytes, c.position), c.ok);
+    EXPECT_EQ (chunk.payloadLength (c.bytes, c.position), c.ok ? (int64_t) c.bytes[c.position + 7] : -1);
     if (c.ok)
         EXPECT_EQ (chunk.size(), 8 + (size_t) c.bytes[c.position + 7]);
     else
@@ -132,6 +133,33 @@ TEST (VarLen, RunningOffTheEndFails)
     EXPECT_EQ (readVarLen ({ 0x81, 0x80 }, 0, value), -1);
     EXPECT_EQ (readVarLen ({}, 0, value), -1);
     EXPECT_EQ (readVarLen ({ 0x00 }, 1, value), -1);
+}
+
+TEST (VarLen, StopsAtItsLimitAndAtTheGivenEnd)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        size_t size, maxBytes;
+        int64_t position;
+        uint64_t value;
+    };
+    const Case cases[] {
+        { "four bytes of four", { 0xFF, 0xFF, 0xFF, 0x7F }, 4, 4, 4, 0x0FFFFFFF },
+        { "five bytes of four", { 0x80, 0x80, 0x80, 0x80, 0x00 }, 5, 4, -1, 0 },
+        { "five bytes without a limit", { 0x80, 0x80, 0x80, 0x80, 0x01 }, 5, 10, 5, 1 },
+        { "last byte past the end", { 0x81, 0x00 }, 1, 4, -1, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        uint64_t value = 99;
+        const auto position = readVarLen (c.bytes.data(), c.size, 0, value, c.maxBytes);
+        EXPECT_EQ (position, c.position);
+        if (position >= 0)
+            EXPECT_EQ (value, c.value);
+    }
 }
 
 struct EventDataCase
@@ -275,9 +303,9 @@ TEST (EventKinds, TempoValues)
 
 TEST (MidiFile, HeaderValuesAndTheBytesTaken)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.noteOn (0, 0, 60).end (10);
-    const auto file = stylesmf::file (96, { track }, 0);
+    const auto file = smf::file (96, { track }, 0);
     MidiData data;
     EXPECT_EQ (data.read (concat ({ file, { 'C', 'A', 'S', 'M' } })), (int64_t) file.size());
     EXPECT_EQ (data.format, 0);
@@ -289,30 +317,30 @@ TEST (MidiFile, HeaderValuesAndTheBytesTaken)
 
 TEST (MidiFile, BadHeadersFail)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.end (0);
-    auto zeroDivision = stylesmf::file (0, { track });
+    auto zeroDivision = smf::file (0, { track });
     MidiData data;
     EXPECT_EQ (data.read (zeroDivision), -1);
 
-    const auto shortHeader = concat ({ stylesmf::chunk ("MThd", { 0, 0, 0, 1, 0 }), track.bytes() });
+    const auto shortHeader = concat ({ smf::chunk ("MThd", { 0, 0, 0, 1, 0 }), track.bytes() });
     EXPECT_EQ (data.read (shortHeader), -1);
 
     // The track chunks must follow the header directly.
-    const auto between = concat ({ stylesmf::chunk ("MThd", { 0, 0, 0, 1, 0, 96 }), stylesmf::chunk ("XXXX", {}), track.bytes() });
+    const auto between = concat ({ smf::chunk ("MThd", { 0, 0, 0, 1, 0, 96 }), smf::chunk ("XXXX", {}), track.bytes() });
     EXPECT_EQ (data.read (between), -1);
 
     // Longer header payloads are fine: the tracks follow them.
-    const auto longHeader = concat ({ stylesmf::chunk ("MThd", { 0, 0, 0, 1, 0, 96, 1, 2 }), track.bytes() });
+    const auto longHeader = concat ({ smf::chunk ("MThd", { 0, 0, 0, 1, 0, 96, 1, 2 }), track.bytes() });
     EXPECT_EQ (data.read (longHeader), (int64_t) longHeader.size());
 }
 
 TEST (MidiFile, RunningStatusGivesANoteOff)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.raw (0, { 0x90, 0x3C, 0x64 }).raw (0, { 0x3C, 0x00 }).end (0);
     MidiData data;
-    ASSERT_GT (data.read (stylesmf::file (480, { track })), 0);
+    ASSERT_GT (data.read (smf::file (480, { track })), 0);
     ASSERT_EQ (data.channelEvents.size(), 2u);
     EXPECT_EQ (data.channelEvents[1]->status, 0x90);
     EXPECT_EQ (data.channelEvents[1]->data, (Bytes { 0x3C, 0x00 }));
@@ -322,19 +350,19 @@ TEST (MidiFile, RunningStatusGivesANoteOff)
 
 TEST (MidiFile, DataBytesWithoutARunningStatusAreSkipped)
 {
-    stylesmf::Track track;
+    smf::Track track;
     // A data byte first, then a system message that ends running status.
     track.raw (0, { 0x3C }).raw (1, { 0x91, 0x40, 0x50 }).sysex (2, 0xF0, { 0x7E, 0xF7 }).raw (3, { 0x40 })
         .raw (4, { 0xF8 }).raw (5, { 0xC1, 0x05 }).end (6);
     MidiData data;
-    ASSERT_GT (data.read (stylesmf::file (480, { track })), 0);
+    ASSERT_GT (data.read (smf::file (480, { track })), 0);
     EXPECT_EQ (data.channelEvents.size(), 2u);
     EXPECT_THAT (ticksOf (data.events), ElementsAre (1, 2, 5));
 }
 
 TEST (MidiFile, SystemExclusiveEventsTakeTheirLength)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.sysex (0, 0xF0, { 0x7E, 0x7F, 0x09, 0x01, 0xF7 })
         // A split packet: no F7 of its own; the rest follows as an escape.
         .sysex (10, 0xF0, { 0x43, 0x10, 0x4C })
@@ -346,7 +374,7 @@ TEST (MidiFile, SystemExclusiveEventsTakeTheirLength)
         .noteOn (30, 0, 64)
         .end (40);
     MidiData data;
-    ASSERT_GT (data.read (stylesmf::file (480, { track })), 0);
+    ASSERT_GT (data.read (smf::file (480, { track })), 0);
     ASSERT_EQ (data.sysexEvents.size(), 4u);
     EXPECT_EQ (data.sysexEvents[0]->data, (Bytes { 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7 }));
     EXPECT_EQ (data.sysexEvents[1]->data, (Bytes { 0xF0, 0x03, 0x43, 0x10, 0x4C }));
@@ -356,19 +384,19 @@ TEST (MidiFile, SystemExclusiveEventsTakeTheirLength)
     EXPECT_THAT (ticksOf (data.channelEvents), ElementsAre (10, 20, 30));
     EXPECT_THAT (ticksOf (data.events), ElementsAre (0, 10, 10, 20, 20, 30, 30));
 
-    stylesmf::Track longer;
+    smf::Track longer;
     longer.raw (0, { 0xF0, 0x09, 0x01, 0xF7 }); // promises 9 bytes, has 2 and the track's end
     longer.end (1);
-    EXPECT_EQ (data.read (stylesmf::file (480, { longer })), -1);
+    EXPECT_EQ (data.read (smf::file (480, { longer })), -1);
     EXPECT_TRUE (data.events.empty());
 }
 
 TEST (MidiFile, TempoSetsMicrosecondsPerTick)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.tempo (0, 1000000).noteOn (480, 0, 60).tempo (480, 0).tempo (480, 500000).noteOn (960, 0, 61).end (960);
     MidiData data;
-    ASSERT_GT (data.read (stylesmf::file (480, { track })), 0);
+    ASSERT_GT (data.read (smf::file (480, { track })), 0);
     ASSERT_EQ (data.channelEvents.size(), 2u);
     EXPECT_EQ (data.channelEvents[0]->timeUs, 999840); // 480 x 2083
     EXPECT_EQ (data.channelEvents[1]->timeUs, 999840 + 480 * 1041);
@@ -377,12 +405,12 @@ TEST (MidiFile, TempoSetsMicrosecondsPerTick)
 
 TEST (MidiFile, TracksMergeByTickThenTrack)
 {
-    stylesmf::Track a, b, c;
+    smf::Track a, b, c;
     a.noteOn (0, 0, 1).noteOn (5, 0, 2).noteOn (5, 0, 3).end (8);
     b.noteOn (0, 1, 4).noteOn (3, 1, 5).noteOn (5, 1, 6).end (9);
     c.end (0);
     MidiData data;
-    ASSERT_GT (data.read (stylesmf::file (480, { a, b, c })), 0);
+    ASSERT_GT (data.read (smf::file (480, { a, b, c })), 0);
     std::vector<int> notes, tracks;
     for (const auto& e : data.events)
     {
@@ -396,23 +424,23 @@ TEST (MidiFile, TracksMergeByTickThenTrack)
 
 TEST (MidiFile, ATrackWithoutItsEndFails)
 {
-    stylesmf::Track track;
-    track.noteOn (0, 0, 60).noteOn (10, 0, 62);
+    smf::Track track;
+    track.noteOn (0, 0, 60).noteOn (10, 0, 62).withoutEnd();
     MidiData data;
-    EXPECT_EQ (data.read (stylesmf::file (480, { track })), -1);
+    EXPECT_EQ (data.read (smf::file (480, { track })), -1);
     EXPECT_TRUE (data.events.empty());
     EXPECT_TRUE (data.metaEvents.empty());
 }
 
 TEST (MidiFile, OneHugeDeltaIsOneJump)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.noteOn (0, 0, 60).noteOn (0x0FFFFFFF, 0, 62).end (0x0FFFFFFF);
-    stylesmf::Track other;
+    smf::Track other;
     other.noteOn (3, 1, 1).end (4);
     MidiData data;
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_GT (data.read (stylesmf::file (480, { track, other })), 0);
+    ASSERT_GT (data.read (smf::file (480, { track, other })), 0);
     EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (2));
     ASSERT_EQ (data.channelEvents.size(), 3u);
     EXPECT_EQ (data.channelEvents[2]->tick, 0x0FFFFFFF);
@@ -421,16 +449,16 @@ TEST (MidiFile, OneHugeDeltaIsOneJump)
 
 TEST (MidiFile, TicksBeyondTheTickRangeFail)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.raw (0, { 0x90, 60, 1 });
-    track.raw (std::numeric_limits<int64_t>::max(), { 0x90, 61, 1 });
+    track.raw (std::numeric_limits<int64_t>::max(), { 0x90, 61, 1 }).withoutEnd();
     const Bytes bytes = track.bytes();
     // One more delta of 2^63 lands past the range.
     MidiData data;
     const Bytes tail { 0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00, 0x90, 62, 1, 0x00, 0xFF, 0x2F, 0x00 };
     auto payload = Bytes (bytes.begin() + 8, bytes.end());
     payload.insert (payload.end(), tail.begin(), tail.end());
-    const auto file = concat ({ stylesmf::chunk ("MThd", { 0, 0, 0, 1, 0, 96 }), stylesmf::chunk ("MTrk", payload) });
+    const auto file = concat ({ smf::chunk ("MThd", { 0, 0, 0, 1, 0, 96 }), smf::chunk ("MTrk", payload) });
     EXPECT_EQ (data.read (file), -1);
 }
 

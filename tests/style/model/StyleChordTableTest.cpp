@@ -3,8 +3,8 @@
 #include "style/model/StyleData.h"
 
 #include "controls/core/FileUtils.h"
-#include "style/model/StyleSmfWriter.h"
 #include "style/model/StyleFixtures.h"
+#include "support/SmfWriter.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -15,7 +15,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace
 {
-Bytes chunkOf (const std::string& tag, const Bytes& payload) { return stylesmf::chunk (tag, payload); }
+Bytes chunkOf (const std::string& tag, const Bytes& payload) { return smf::chunk (tag, payload); }
 
 Bytes join (std::initializer_list<Bytes> parts)
 {
@@ -396,9 +396,9 @@ TEST (ChordTableRead, ChunksThatDoNotFitEndTheGroup)
 
 TEST (ChordTableRead, OnlyRightAfterTheTracks)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.marker (0, "SInt").marker (0, "Main A").end (1920);
-    const auto midi = stylesmf::file (480, { track });
+    const auto midi = smf::file (480, { track });
     const auto table = casm ({ group ("Main A", { chunkOf ("Ctab", ctab (4, 12, 0, 0, { 0, 0, 0, 12, 120, 0 })) }) });
 
     StyleData direct;

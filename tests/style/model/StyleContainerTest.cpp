@@ -4,8 +4,8 @@
 #include "style/model/StyleData.h"
 
 #include "controls/core/FileUtils.h"
-#include "style/model/StyleSmfWriter.h"
 #include "style/model/StyleFixtures.h"
+#include "support/SmfWriter.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -633,7 +633,7 @@ namespace
 // slot order, whole bars.
 Bytes roundTripFixture()
 {
-    stylesmf::Track t;
+    smf::Track t;
     t.marker (0, "SInt").tempo (0, 500000).timeSignature (0, 4, 2);
     t.control (0, 9, 0, 127).control (0, 9, 32, 0).program (0, 9, 0);
     t.control (0, 10, 0, 0).control (0, 10, 32, 112).program (0, 10, 33);
@@ -650,12 +650,12 @@ Bytes roundTripFixture()
             t.tempo (start, 600000);
         if (name == "Main B")
             t.control (start, 11, 0, 8).control (start, 11, 32, 0).program (start, 11, 0);
-        t.note (start, 9, 36, 60).note (start, 10, 40 + (uint8_t) i, 470).note (start + 480, 11, 60, 960);
+        t.note (start, 60, 9, 36).note (start, 470, 10, 40 + (uint8_t) i).note (start + 480, 960, 11, 60);
         t.control (start + 500, 10, 7, 90).control (start + 510, 10, 5, 1).raw (start + 520, { 0xEA, 0, 70 });
-        t.note (start + 960, 9, 38, 30);
+        t.note (start + 960, 30, 9, 38);
     }
     t.end (13440);
-    return stylesmf::file (480, { t });
+    return smf::file (480, { t });
 }
 
 struct Kept

@@ -2,8 +2,8 @@
 #include "style/model/StyleData.h"
 
 #include "controls/core/FileUtils.h"
-#include "style/model/StyleSmfWriter.h"
 #include "style/model/StyleFixtures.h"
+#include "support/SmfWriter.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -26,7 +26,7 @@ std::string text (const VoiceKey& v)
 Bytes markedFile (const std::string& generation, uint16_t division = 480, bool emptyTables = true)
 {
     const int64_t bar = division * 4;
-    stylesmf::Track t;
+    smf::Track t;
     if (! generation.empty())
         t.marker (0, generation);
     t.marker (0, "SInt");
@@ -40,13 +40,13 @@ Bytes markedFile (const std::string& generation, uint16_t division = 480, bool e
         const int64_t start = s * bar;
         t.marker (start, names[s - 1]);
         t.sysex (start, 0xF0, { 0x43, 0x10, 0xF7 });
-        t.note (start, 3, 50, 10).note (start, 4, 60, 10);
+        t.note (start, 10, 3, 50).note (start, 10, 4, 60);
         t.raw (start + 20, { 0x94, 61, 20 }).raw (start + 21, { 0x84, 61, 0 });
         t.raw (start + 30, { 0x95, 62, 20 }).raw (start + 31, { 0x85, 62, 0 });
-        t.note (start + 40, 6, 64, 10);
+        t.note (start + 40, 10, 6, 64);
     }
     t.end (4 * bar);
-    auto file = stylesmf::file (division, { t });
+    auto file = smf::file (division, { t });
     if (emptyTables)
         file.insert (file.end(), { 'C', 'A', 'S', 'M', 0, 0, 0, 0 });
     return file;
@@ -111,9 +111,9 @@ TEST (StyleLoad, TidyingAMarkedFileAdaptsBanksVelocitiesAndMessages)
     Bytes ctb2 { 4, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 20, 0, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 0, 127 };
     for (int r = 0; r < 3; ++r)
         ctb2.insert (ctb2.end(), { 2, 0x81, 0, 12, 120, 5 });
-    const auto casm = stylesmf::chunk ("CASM", stylesmf::chunk ("CSEG", [&] {
-        auto payload = stylesmf::chunk ("Sdec", { 'M', 'a', 'i', 'n', ' ', 'A' });
-        const auto channel = stylesmf::chunk ("Ctb2", ctb2);
+    const auto casm = smf::chunk ("CASM", smf::chunk ("CSEG", [&] {
+        auto payload = smf::chunk ("Sdec", { 'M', 'a', 'i', 'n', ' ', 'A' });
+        const auto channel = smf::chunk ("Ctb2", ctb2);
         payload.insert (payload.end(), channel.begin(), channel.end());
         return payload;
     }()));
@@ -191,7 +191,7 @@ TEST (StyleLoad, HighResolutionsAreRescaledThenTidied)
 TEST (StyleLoad, ABrokenChordTableChunkFallsBackToTheBuiltInTables)
 {
     auto bytes = markedFile ("SFF1", 480, false);
-    const auto casm = stylesmf::chunk ("CASM", stylesmf::chunk ("CSEG", stylesmf::chunk ("Sdec", { 'M', 'a', 'i', 'n', ' ', 'A' })));
+    const auto casm = smf::chunk ("CASM", smf::chunk ("CSEG", smf::chunk ("Sdec", { 'M', 'a', 'i', 'n', ' ', 'A' })));
     auto good = bytes;
     good.insert (good.end(), casm.begin(), casm.end());
     auto broken = bytes;

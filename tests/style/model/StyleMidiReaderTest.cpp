@@ -2,7 +2,7 @@
 // the events by section with notes kept whole, and voices.
 #include "style/model/StyleData.h"
 
-#include "style/model/StyleSmfWriter.h"
+#include "support/SmfWriter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,10 +39,10 @@ std::vector<int64_t> ticksOf (const MidiEventList& list)
 }
 
 // A setup part from 0 and the given sections, all markers in track 0.
-stylesmf::Track markers (const std::vector<std::pair<int64_t, std::string>>& sections, int64_t end,
+smf::Track markers (const std::vector<std::pair<int64_t, std::string>>& sections, int64_t end,
                     const std::string& setup = "SInt")
 {
-    stylesmf::Track t;
+    smf::Track t;
     t.marker (0, setup);
     for (const auto& [tick, name] : sections)
         t.marker (tick, name);
@@ -53,9 +53,9 @@ stylesmf::Track markers (const std::vector<std::pair<int64_t, std::string>>& sec
 
 TEST (StyleMidiReader, MarkersMakeTheSetupPartAndSections)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.marker (0, "SFF2").marker (0, "SInt").marker (1920, "Main A").end (9600);
-    const auto file = stylesmf::file (480, { track });
+    const auto file = smf::file (480, { track });
     StyleData style;
     ASSERT_EQ (style.readMidiFile (file), (int64_t) file.size());
     EXPECT_EQ (style.sourceVersion, 1);
@@ -84,13 +84,13 @@ class StyleMarkers : public ::testing::TestWithParam<MarkerCase>
 
 TEST_P (StyleMarkers, AreComparedInUpperCase)
 {
-    stylesmf::Track track;
+    smf::Track track;
     int64_t tick = 0;
     for (const auto& m : GetParam().markers)
         track.marker (tick, m), tick += 480;
     track.end (tick + 480);
     StyleData style;
-    const auto result = style.readMidiFile (stylesmf::file (480, { track }));
+    const auto result = style.readMidiFile (smf::file (480, { track }));
     if (GetParam().sourceVersion < 0)
     {
         EXPECT_EQ (result, -1);
@@ -118,11 +118,11 @@ TEST (StyleMidiReader, TempoWithinTheToleranceOfTheStartIsTheSectionsTempo)
     for (const auto& [tick, inSection] : std::vector<std::pair<int64_t, bool>> { { 1925, true }, { 1935, true },
                                                                                  { 1936, false } })
     {
-        stylesmf::Track track = markers ({ { 1920, "Main A" } }, 9600);
-        stylesmf::Track tempos;
+        smf::Track track = markers ({ { 1920, "Main A" } }, 9600);
+        smf::Track tempos;
         tempos.tempo (tick, 600000).tempo (2000, 0).raw (2001, { 0xFF, 0x51, 0x02, 0x07, 0xA1 }).end (2002);
         StyleData style;
-        ASSERT_GT (style.readMidiFile (stylesmf::file (480, { track, tempos })), 0);
+        ASSERT_GT (style.readMidiFile (smf::file (480, { track, tempos })), 0);
         const auto& section = *style.findSection ("Main A");
         if (inSection)
         {
@@ -140,27 +140,27 @@ TEST (StyleMidiReader, TempoWithinTheToleranceOfTheStartIsTheSectionsTempo)
 
 TEST (StyleMidiReader, SetupTempoAndTimeSignatureApplyToEverySection)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.marker (0, "SInt").tempo (0, 400000).timeSignature (0, 3, 2).marker (1920, "Main A").marker (3840, "Main B")
         .timeSignature (3845, 6, 3).timeSignature (4000, 7, 3).end (9600);
     StyleData style;
-    ASSERT_GT (style.readMidiFile (stylesmf::file (480, { track })), 0);
+    ASSERT_GT (style.readMidiFile (smf::file (480, { track })), 0);
     EXPECT_EQ (style.common->tempo, 400000u);
     EXPECT_EQ (style.findSection ("Main A")->midi->tempo, 400000u);
     EXPECT_EQ (style.findSection ("Main B")->tempo, 400000u);
     EXPECT_EQ (style.findSection ("Main A")->timeSignatureText(), "3/4");
     EXPECT_EQ (style.findSection ("Main B")->timeSignatureText(), "6/8");
 
-    stylesmf::Track shortSignature;
+    smf::Track shortSignature;
     shortSignature.marker (0, "SInt").meta (0, 0x58, { 4, 2, 24 }).end (10);
-    EXPECT_EQ (style.readMidiFile (stylesmf::file (480, { shortSignature })), -1);
+    EXPECT_EQ (style.readMidiFile (smf::file (480, { shortSignature })), -1);
 }
 
 TEST (StyleMidiReader, NotesStayWholeWithinTheirSection)
 {
-    stylesmf::Track notes;
-    notes.note (1920, 0, 60, 7780)   // off at 9700, beyond Main A's end 9600
-        .note (2000, 0, 62, 7600)    // off exactly at the boundary 9600
+    smf::Track notes;
+    notes.note (1920, 7780, 0, 60)   // off at 9700, beyond Main A's end 9600
+        .note (2000, 7600, 0, 62)    // off exactly at the boundary 9600
         .noteOn (9600, 0, 64)        // on at the boundary: Main B
         .noteOff (9650, 0, 64)
         .noteOn (10000, 1, 65)       // off at the same tick: a note of no length
@@ -170,7 +170,7 @@ TEST (StyleMidiReader, NotesStayWholeWithinTheirSection)
         .end (12000);
     const auto track = markers ({ { 1920, "Main A" }, { 9600, "Main B" } }, 12000);
     StyleData style;
-    ASSERT_GT (style.readMidiFile (stylesmf::file (480, { track, notes })), 0);
+    ASSERT_GT (style.readMidiFile (smf::file (480, { track, notes })), 0);
     const auto& mainA = *style.findSection ("Main A")->midi;
     const auto& mainB = *style.findSection ("Main B")->midi;
     EXPECT_EQ (mainA.end, 9600);
@@ -196,12 +196,12 @@ TEST (StyleMidiReader, NotesStayWholeWithinTheirSection)
 
 TEST (StyleMidiReader, ClippedNoteOffsStandInReverseOrderAtTheBoundary)
 {
-    stylesmf::Track notes;
+    smf::Track notes;
     notes.noteOn (1920, 0, 60).noteOn (1930, 0, 61).noteOn (1940, 0, 62).noteOff (4000, 0, 60).noteOff (4000, 0, 61)
         .noteOff (4000, 0, 62).end (5760);
     const auto track = markers ({ { 1920, "Main A" }, { 3840, "Main B" } }, 5760);
     StyleData style;
-    ASSERT_GT (style.readMidiFile (stylesmf::file (480, { track, notes })), 0);
+    ASSERT_GT (style.readMidiFile (smf::file (480, { track, notes })), 0);
     const auto& mainA = *style.findSection ("Main A")->midi;
     std::vector<int> order;
     for (const auto& e : mainA.events)
@@ -212,12 +212,12 @@ TEST (StyleMidiReader, ClippedNoteOffsStandInReverseOrderAtTheBoundary)
 
 TEST (StyleMidiReader, TheLastEndOfTrackInTimeEndsTheLastSection)
 {
-    stylesmf::Track notes;
-    notes.note (1920, 0, 60, 7780).end (9700);
-    stylesmf::Track endsFirst;
+    smf::Track notes;
+    notes.note (1920, 7780, 0, 60).end (9700);
+    smf::Track endsFirst;
     endsFirst.end (9650);
     StyleData style;
-    ASSERT_GT (style.readMidiFile (stylesmf::file (480, { notes, markers ({ { 1920, "Main A" } }, 9600), endsFirst })), 0);
+    ASSERT_GT (style.readMidiFile (smf::file (480, { notes, markers ({ { 1920, "Main A" } }, 9600), endsFirst })), 0);
     const auto& mainA = *style.findSection ("Main A")->midi;
     EXPECT_EQ (mainA.end, 9700);
     EXPECT_THAT (ticksOf (mainA.events), ElementsAre (1920, 9700));
@@ -225,8 +225,8 @@ TEST (StyleMidiReader, TheLastEndOfTrackInTimeEndsTheLastSection)
 
 TEST (StyleMidiReader, VoicesFromTheSetupPartAndBeforeTheFirstNote)
 {
-    stylesmf::Track track = markers ({ { 1920, "Main A" }, { 3840, "Main B" } }, 5760);
-    stylesmf::Track voices;
+    smf::Track track = markers ({ { 1920, "Main A" }, { 3840, "Main B" } }, 5760);
+    smf::Track voices;
     voices.control (0, 9, 0, 0).control (0, 9, 32, 112).program (0, 9, 5)
         .control (0, 2, 0, 8).program (0, 2, 3)
         .control (1920, 9, 32, 113).program (1920, 9, 7)
@@ -236,7 +236,7 @@ TEST (StyleMidiReader, VoicesFromTheSetupPartAndBeforeTheFirstNote)
         .noteOn (3900, 9, 38)
         .end (5760);
     StyleData style;
-    ASSERT_GT (style.readMidiFile (stylesmf::file (480, { track, voices })), 0);
+    ASSERT_GT (style.readMidiFile (smf::file (480, { track, voices })), 0);
     EXPECT_EQ (text (style.common->voices[9]), "0/112/5");
     EXPECT_EQ (text (style.common->voices[2]), "8/0/3");
     const auto mainA = style.findSection ("Main A");
@@ -253,10 +253,10 @@ TEST (StyleMidiReader, VoicesFromTheSetupPartAndBeforeTheFirstNote)
 
 TEST (StyleMidiReader, ASetupPartWithoutSectionsKeepsNothing)
 {
-    stylesmf::Track track;
+    smf::Track track;
     track.marker (0, "SInt").tempo (0, 400000).timeSignature (0, 3, 2).noteOn (10, 0, 60).noteOff (20, 0, 60).end (30);
     StyleData style;
-    ASSERT_GT (style.readMidiFile (stylesmf::file (480, { track })), 0);
+    ASSERT_GT (style.readMidiFile (smf::file (480, { track })), 0);
     EXPECT_TRUE (usedSections (style).empty());
     EXPECT_EQ (style.common->tempo, 500000u);
     EXPECT_EQ (style.common->timeSignature, defaultTimeSignature);
@@ -265,11 +265,11 @@ TEST (StyleMidiReader, ASetupPartWithoutSectionsKeepsNothing)
 
 TEST (StyleMidiReader, SetupEventsGoToTheSetupPart)
 {
-    stylesmf::Track track = markers ({ { 1920, "Main A" } }, 3840);
-    stylesmf::Track setup;
+    smf::Track track = markers ({ { 1920, "Main A" } }, 3840);
+    smf::Track setup;
     setup.control (0, 0, 7, 90).sysex (5, 0xF0, { 0x43, 0x10, 0xF7 }).noteOn (10, 0, 60).noteOff (1920, 0, 60).end (1920);
     StyleData style;
-    ASSERT_GT (style.readMidiFile (stylesmf::file (480, { track, setup })), 0);
+    ASSERT_GT (style.readMidiFile (smf::file (480, { track, setup })), 0);
     EXPECT_THAT (ticksOf (style.common->events), ElementsAre (0, 5, 10));
     // A note-off at the first section's start belongs to no section.
     EXPECT_TRUE (style.findSection ("Main A")->midi->events.empty());
@@ -350,10 +350,10 @@ TEST (StyleMidiReader, SplitsAsTheStepByStepWalkDoes)
             tick += random.nextInt (3) * 96 + (random.nextBool() ? 0 : 1);
         }
         const int64_t end = tick + 96;
-        std::vector<stylesmf::Track> tracks { markers (names, end) };
+        std::vector<smf::Track> tracks { markers (names, end) };
         for (int t = 0; t < 1 + random.nextInt (3); ++t)
         {
-            stylesmf::Track track;
+            smf::Track track;
             int64_t at = 0;
             for (int n = 0; n < 40; ++n)
             {
@@ -371,7 +371,7 @@ TEST (StyleMidiReader, SplitsAsTheStepByStepWalkDoes)
             track.end (std::max (at, end - random.nextInt (2) * 200));
             tracks.push_back (track);
         }
-        const auto file = stylesmf::file (96, tracks);
+        const auto file = smf::file (96, tracks);
 
         StyleData style;
         ASSERT_GT (style.readMidiFile (file), 0) << seed;

@@ -79,18 +79,6 @@ struct SmallSet
     TempDir dir;
 };
 
-void keepPicture (const juce::Image& picture, const char* name)
-{
-    // Kept with HV_SNAPSHOT_DIR, else written to a folder removed afterwards.
-    TempDir temp;
-    const char* keep = std::getenv ("HV_SNAPSHOT_DIR");
-    const auto folder = keep != nullptr && *keep != 0 ? juce::File (keep) : temp.file();
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
-}
 } // namespace
 
 TEST (VoiceConvertWindow, RowsStandWhereTheyBelong)

@@ -1,0 +1,10 @@
+#pragma once
+// The chord-table page of the Style page's second step: the channel grid of the
+// section shown. (Its own columns join later.)
+#include "style/editor/StyleStep2LayerBase.h"
+
+class StyleChordLayer : public StyleStep2LayerBase
+{
+public:
+    using StyleStep2LayerBase::StyleStep2LayerBase;
+};

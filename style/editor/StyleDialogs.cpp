@@ -1,0 +1,41 @@
+#include "style/editor/StyleDialogs.h"
+
+#include "controls/ControlPictures.h"
+#include "controls/CustomSkinColor.h"
+#include "controls/MessageBoxes.h"
+#include "style/editor/StylePictures.h"
+
+void closeEnclosingOverlay (juce::Component& content)
+{
+    if (auto* overlay = dynamic_cast<CustomDialogComponent*> (content.getParentComponent()))
+        closeOverlayDialog (overlay);
+}
+
+void closeStylePageDialogs (juce::Component& host)
+{
+    std::vector<juce::Component::SafePointer<juce::Component>> found;
+    for (auto* child : host.getChildren())
+        if (auto* overlay = dynamic_cast<CustomDialogComponent*> (child))
+            if (dynamic_cast<StylePageDialog*> (overlay->getContent()) != nullptr)
+                found.emplace_back (overlay);
+    for (auto& overlay : found)
+        if (overlay != nullptr)
+            closeOverlayDialog (overlay.getComponent());
+}
+
+std::unique_ptr<CustomImageButton> makeStyleDialogButton (const juce::String& caption)
+{
+    auto button = std::make_unique<CustomImageButton>();
+    setStylePicture (*button, StylePictures::DialogButton, juce::Colour (0x802D9C64));
+    button->setFont (createAppFont (22.0f));
+    button->setJustification (juce::Justification::centred);
+    button->setTextColour (juce::Colour (0xFFFFFFFF));
+    button->setText (caption);
+    return button;
+}
+
+void setStylePicture (juce::ImageButton& button, const char* picture, juce::Colour pressedOverlay)
+{
+    button.setImages (false, false, true, getEmbeddedPicture (picture), 1.0f, juce::Colours::transparentBlack, {}, 1.0f,
+                      juce::Colours::transparentBlack, {}, 1.0f, pressedOverlay);
+}
