@@ -18,14 +18,26 @@ namespace
 const char* const languageNames[] = { "", "English", "Chinese", "Portuguese", "Spanish",
                                       "Italian", "Dutch", "German", "French" };
 
-// One drawn text: where (in the root's coordinates), in what font, and
-// whether the control shrinks it to fit.
+// One drawn text: where (in the root's coordinates), in what font, placed
+// how, and whether the control shrinks it to fit.
 struct DrawnText
 {
     juce::String owner, text;
     juce::Rectangle<int> area;
     juce::Font font;
+    int justification;
     bool shrinks;
+
+    juce::Font drawnFont() const { return shrinks ? fontToFit (font, text, (float) area.getWidth()) : font; }
+    // The part of its area the text covers across (a short text in a wide
+    // area leaves the rest free for its neighbour).
+    juce::Rectangle<int> inkArea() const
+    {
+        const int width = juce::jmin (area.getWidth(), (int) std::ceil (drawnFont().getStringWidthFloat (text)));
+        return juce::Justification (justification).appliedToRectangle (area.withWidth (width), area)
+            .withY (area.getY())
+            .withHeight (area.getHeight());
+    }
 };
 
 // The translated texts on screen below the root: labels, button captions and
@@ -41,14 +53,15 @@ std::vector<DrawnText> drawnTexts (juce::Component& root)
         {
             // A combo box's text is its label's, checked here.
             found.push_back ({ label->getTextKey().isNotEmpty() ? label->getTextKey() : label->getText(), label->getText(),
-                               label->getTextArea() + origin, label->getLabelFont(), label->drawsFittedText() });
+                               label->getTextArea() + origin, label->getLabelFont(), label->getJustification(),
+                               label->drawsFittedText() });
         }
         else if (auto* button = dynamic_cast<CustomImageButton*> (&c); button != nullptr && button->getText().isNotEmpty())
         {
             found.push_back ({ button->getTextKey().isNotEmpty() ? button->getTextKey() : button->getText(),
                                button->getText(),
                                button->getCaptionArea().getIntersection (button->getLocalBounds()) + origin,
-                               button->getFont(), true });
+                               button->getFont(), button->getJustification(), true });
         }
         for (auto* child : c.getChildren())
             visit (*child);
@@ -60,7 +73,7 @@ std::vector<DrawnText> drawnTexts (juce::Component& root)
 void expectFits (const DrawnText& t, const char* language)
 {
     const auto width = (float) t.area.getWidth();
-    const auto font = t.shrinks ? fontToFit (t.font, t.text, width) : t.font;
+    const auto font = t.drawnFont();
     EXPECT_LE (font.getStringWidthFloat (t.text), width + 0.5f)
         << language << ": \"" << t.text << "\" (" << t.owner << ") does not fit " << t.area.getWidth()
         << " pixels even at " << font.getHeight() << " pixels high";
@@ -73,9 +86,9 @@ void expectAllFitAndNoneOverlaps (juce::Component& root, const char* language)
         expectFits (t, language);
     for (size_t i = 0; i < texts.size(); ++i)
         for (size_t j = i + 1; j < texts.size(); ++j)
-            EXPECT_FALSE (texts[i].area.intersects (texts[j].area))
-                << language << ": \"" << texts[i].text << "\" " << texts[i].area.toString() << " runs into \""
-                << texts[j].text << "\" " << texts[j].area.toString();
+            EXPECT_FALSE (texts[i].inkArea().intersects (texts[j].inkArea()))
+                << language << ": \"" << texts[i].text << "\" " << texts[i].inkArea().toString() << " runs into \""
+                << texts[j].text << "\" " << texts[j].inkArea().toString();
 }
 
 // A picture of the component, kept as name.png in HV_SNAPSHOT_DIR when it is set.
