@@ -4,12 +4,18 @@
 // without running into its neighbour.
 #include "app/MainComponent.h"
 #include "app/core/PageState.h"
+#include "arpeggio/ArpLayer.h"
 #include "controls/LanguageChangeWindow.h"
 #include "controls/MessageBoxes.h"
 #include "device/ui/DeviceSelectWindow.h"
+#include "release/ui/PackFileListLayer.h"
+#include "style/editor/StyleLayer.h"
 #include "support/KeyboardRig.h"
+#include "voice/editor/VoiceLayer.h"
 
 #include "ControlTestSupport.h"
+
+#include <algorithm>
 
 using namespace hvtest;
 
@@ -40,13 +46,13 @@ struct DrawnText
     }
 };
 
-// The translated texts on screen below the root: labels, button captions and
-// the text of combo boxes.
-std::vector<DrawnText> drawnTexts (juce::Component& root)
+// The translated texts on screen below the root, outside the skipped
+// components: labels, button captions and the text of combo boxes.
+std::vector<DrawnText> drawnTexts (juce::Component& root, const std::vector<const juce::Component*>& skipped)
 {
     std::vector<DrawnText> found;
     std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
-        if (&c != &root && ! c.isVisible())
+        if (&c != &root && (! c.isVisible() || std::find (skipped.begin(), skipped.end(), &c) != skipped.end()))
             return;
         const auto origin = root.getLocalPoint (&c, juce::Point<int>());
         if (auto* label = dynamic_cast<CustomLabel*> (&c); label != nullptr && label->getText().isNotEmpty())
@@ -79,9 +85,10 @@ void expectFits (const DrawnText& t, const char* language)
         << " pixels even at " << font.getHeight() << " pixels high";
 }
 
-void expectAllFitAndNoneOverlaps (juce::Component& root, const char* language)
+void expectAllFitAndNoneOverlaps (juce::Component& root, const char* language,
+                                  const std::vector<const juce::Component*>& skipped = {})
 {
-    const auto texts = drawnTexts (root);
+    const auto texts = drawnTexts (root, skipped);
     for (const auto& t : texts)
         expectFits (t, language);
     for (size_t i = 0; i < texts.size(); ++i)
@@ -175,9 +182,12 @@ TEST_P (TranslatedTextsFit, InTheDeviceDialog)
 TEST_P (TranslatedTextsFit, InTheSideBar)
 {
     MainComponent main;
-    expectAllFitAndNoneOverlaps (main, languageName());
+    // The pages' own texts are their tests' business.
+    const std::vector<const juce::Component*> pages { main.getStylePage(), main.getArpeggioPage(),
+                                                      main.getVoicePage(), main.getReleasePage() };
+    expectAllFitAndNoneOverlaps (main, languageName(), pages);
     main.setPage (3); // a toggled page button draws its caption too
-    expectAllFitAndNoneOverlaps (main, languageName());
+    expectAllFitAndNoneOverlaps (main, languageName(), pages);
 }
 
 TEST_P (TranslatedTextsFit, InTheMessageBoxes)
