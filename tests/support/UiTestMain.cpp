@@ -1,7 +1,7 @@
 // Test entry point of the interface layer. Off-screen component tests run
 // without a display; tests that need a real window skip when there is none.
 #include "support/TestRun.h"
-#include "voice/preview/AudioController.h"
+#include "app/core/ProcessServices.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -15,5 +15,5 @@ juce::JUCEApplicationBase* noApplication() { return nullptr; }
 int main (int argc, char** argv)
 {
     juce::JUCEApplicationBase::createInstance = &noApplication;
-    return hvtest::runAllTests (argc, argv, [] { shutdownAudio(); });
+    return hvtest::runAllTests (argc, argv, releaseProcessServices);
 }

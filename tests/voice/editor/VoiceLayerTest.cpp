@@ -3,6 +3,7 @@
 // ctrl+S, failed opens and saves, and the keys the keyboard instrument plays.
 #include "VoicePageTestSupport.h"
 
+#include "support/TestRun.h"
 #include "voice/preview/PreviewEngineState.h"
 #include "voice/select/VoiceConvertWindow.h"
 
@@ -492,7 +493,13 @@ TEST_F (VoicePageTest, ANoteMessageTooShortForItsVelocityLightsNothing)
     alignas (juce::MidiMessage) unsigned char storage[sizeof (juce::MidiMessage)];
     std::memset (storage, 0x64, sizeof (storage));
     const uint8_t bytes[] = { 0x90, 0x3C };
-    auto* shortNote = new (storage) juce::MidiMessage (bytes, 2);
+    juce::MidiMessage* shortNote = nullptr;
+    {
+        // JUCE's debug build checks the length against the status and says so.
+        const ExpectedJuceAssertions lengthCheck;
+        shortNote = new (storage) juce::MidiMessage (bytes, 2);
+        EXPECT_GT (lengthCheck.count(), 0);
+    }
     page->midiMessageReceived (*shortNote);
     shortNote->~MidiMessage();
     EXPECT_FALSE (keyLit (60));
