@@ -51,14 +51,12 @@ int VoiceBuffer::storeSample (const uint8_t* bytes, size_t length, const std::st
             return -1;
         offset = static_cast<uint32_t> (aligned);
 
-        const uint8_t* storageBefore = samplePool.data();
         samplePool.resize (static_cast<size_t> (aligned), 0);
         samplePool.insert (samplePool.end(), bytes, bytes + length);
         poolUsed = static_cast<uint32_t> (samplePool.size());
-        // The storage moved: pointers the engine took at its last reload are
-        // gone; make its next pass reload.
-        if (samplePool.data() != storageBefore && storageBefore != nullptr)
-            imageChanged.store (1);
+        // Every change of the pool makes the engine's next pass reload before
+        // it reads the pool (the storage may have moved, too).
+        imageChanged.store (1);
     }
 
     auto info = std::make_shared<SampleInfoUse>();
