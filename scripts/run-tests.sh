@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs every test: the main
 # build (window tests under a virtual X server), then the headless libraries
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and last a short
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the lock-free
+# threads under ThreadSanitizer, and last a short
 # fuzzing run of every reader of outside input.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
@@ -29,6 +30,14 @@ if [ ${#sanitizer_failed[@]} -gt 0 ]; then
     echo "sanitizer build: tests failed in ${sanitizer_failed[*]}" >&2
     exit 1
 fi
+
+# The threads that share state without locks (the preview's render thread,
+# its audio callback and ring) under ThreadSanitizer.
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DHV_HEADLESS_ONLY=ON -DHV_TSAN=ON -DHV_BENCHMARKS=OFF
+cmake --build "$root/build-tsan" -j "$jobs" --target hv_core_tests
+(cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 timeout 600 ./hv_core_tests --gtest_brief=1 \
+    --gtest_filter='PreviewThread*:PreviewEngine*:AudioRing*:AudioOutput*:RenderBudget*')
 
 # Each reader for a few seconds, two side by side, starting from its seeds and past findings.
 bash "$root/scripts/fuzz.sh" --parallel 2 all "${HV_FUZZ_SECONDS:-10}"
