@@ -15,12 +15,20 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 namespace
 {
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return double (t.tv_sec) + double (t.tv_nsec) * 1e-9;
+}
+
 constexpr int passFrames = 1044;
 constexpr int audioSeconds = 60;
 constexpr int sampleFrames = 8192;
@@ -95,27 +103,29 @@ void BM_RenderFrames (benchmark::State& state)
     const int passes = audioSeconds * ToneGenerator::engineRate / passFrames;
     std::vector<float> left (passFrames), right (passFrames);
     double checksum = 0;
+    double cpuSeconds = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         Rig rig (voices, filterType, sixteenBit, distinct);
         checksum = 0;
         state.ResumeTiming();
+        const double start = threadCpuSeconds();
         for (int p = 0; p < passes; ++p)
         {
             rig.generator->renderFrames (passFrames, left.data(), right.data());
             checksum += std::abs (left[(size_t) p % passFrames]) + std::abs (right[0]);
         }
+        cpuSeconds += threadCpuSeconds() - start;
         benchmark::DoNotOptimize (checksum);
         if (rig.generator->getSoundingSlots() != voices)
             state.SkipWithError ("a voice was switched off");
     }
     const double frames = double (passes) * passFrames * double (state.iterations());
-    state.counters["realtime_factor"] = benchmark::Counter (frames / ToneGenerator::engineRate, benchmark::Counter::kIsRate);
-    state.counters["core_share"] = benchmark::Counter (frames / ToneGenerator::engineRate,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_voice_frame"] = benchmark::Counter (
-        frames * voices * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double audio = frames / ToneGenerator::engineRate;
+    state.counters["realtime_factor"] = audio / cpuSeconds;
+    state.counters["core_share"] = cpuSeconds / audio;
+    state.counters["ns_per_voice_frame"] = cpuSeconds * 1e9 / (frames * voices);
     state.counters["peak_rss_MB"] = double (bench::statusKb ("VmHWM:")) / 1024.0;
     state.counters["checksum"] = checksum;
 }
