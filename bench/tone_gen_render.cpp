@@ -8,14 +8,14 @@
 // time as a share of the audio's length; the target for 128 voices is under
 // 0.25), ns_per_voice_frame, peak_rss_MB and a checksum of the output, which
 // stays the same from run to run. BM_WorstPass times the largest pass the
-// thread ever renders (3,000 frames x 128 voices).
+// thread ever renders (3,000 frames x 128 voices), in CPU time.
 #include "BankMemory.h"
 #include "voice/preview/ToneGenerator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <ctime>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -147,10 +147,11 @@ void BM_WorstPass (benchmark::State& state)
     double worstUs = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
+        // The thread's own CPU time: on a shared machine the wall clock also
+        // counts the time the thread waited for a core.
+        const double start = threadCpuSeconds();
         rig.generator->renderFrames (ToneGenerator::maxPassFrames, left.data(), right.data());
-        const auto us = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
-        worstUs = std::max (worstUs, us);
+        worstUs = std::max (worstUs, (threadCpuSeconds() - start) * 1e6);
         benchmark::DoNotOptimize (left.data());
     }
     state.counters["worst_pass_us"] = worstUs;
