@@ -16,18 +16,58 @@ void ToneGenerator::toneGenInit()
     setParameterImage (nullptr, 0);
     tickRemainder = 0;
     ticksRun = 0;
+    voices.fill (ToneGenVoice {});
+    buildVoiceList();
+    startedCount = 0;
     for (int p = 0; p < partCount; ++p)
         resetPart (p);
     modulationLfoSpeed = 3328;
+    resetDrumMaps();
     noteVelocities.fill (0);
     controllerValues.fill (-1);
 }
 
 void ToneGenerator::toneGenReset()
 {
+    // Every voice goes (the preview plays part 0 only), cut at once.
     for (int v = 0; v < voiceCount; ++v)
+    {
+        dampVoice (v);
         toneGenWriteRegister (statusRegister, v, voiceOffStatus);
+    }
+    voices.fill (ToneGenVoice {});
+    buildVoiceList();
+    startedCount = 0;
+    for (auto& part : parts)
+        part.voiceCount = 0;
     noteVelocities.fill (0);
+}
+
+int ToneGenerator::drumMapOf (int part)
+{
+    if (part >= 0 && part <= 9)
+        return part + 1;
+    if (part >= 16 && part <= 25)
+        return part - 5;
+    if (part >= 32 && part <= 41)
+        return part - 11;
+    return part == 57 ? 31 : 0;
+}
+
+DrumEntry& ToneGenerator::drumEntry (int part, int note)
+{
+    const int entry = note < 21 ? 0 : (note > 84 ? 63 : note - 21);
+    return drumMaps[(size_t) drumMapOf (part)][(size_t) entry];
+}
+
+void ToneGenerator::resetDrumMaps()
+{
+    DrumEntry neutral {};
+    for (size_t b : { 23, 25, 26, 27 })
+        neutral[b] = 64;
+    neutral[29] = 1; // changed
+    for (auto& map : drumMaps)
+        map.fill (neutral);
 }
 
 void ToneGenerator::toneGenResetPartBlock (int block)

@@ -156,6 +156,51 @@ struct ToneGenPart
     std::array<uint8_t, 128> sostenutoNotes {};
 };
 
+// Bits of ToneGenVoice::state (0: the voice is free).
+constexpr uint32_t voicePartMask = 0x3F;
+constexpr uint32_t voiceReleased = 0x40;
+constexpr uint32_t voiceKeyHeld = 0x80; // with voiceReleased: being damped
+constexpr uint32_t voiceNoteMask = 0x7F00;
+constexpr uint32_t voiceSostenuto = 0x8000;
+
+// One voice of the upper layer; it owns register slot n of voice n.
+struct ToneGenVoice
+{
+    static constexpr uint8_t none = 0xFF;
+
+    uint32_t state = 0;
+    uint16_t keyOffLevel = 0;
+    uint8_t addressMode = 0;
+    uint8_t startDelay = 0;
+    // Voices of the same note that started silent; none = 0xFF.
+    std::array<uint8_t, 80> companions = [] {
+        std::array<uint8_t, 80> a {};
+        a.fill (none);
+        return a;
+    }();
+    int32_t releaseModifier = 0;
+    // Links in the free or the active list.
+    uint8_t next = none, previous = none;
+    bool linked = false; // on the active list
+};
+
+// Heads and tails of the two voice lists (none = 0xFF); the active head is the oldest voice.
+struct ToneGenVoiceList
+{
+    uint8_t freeHead = 0, freeTail = 0, activeHead = 0, activeTail = 0;
+};
+
+// A voice started by the note being processed, with its register's status bits.
+struct StartedVoice
+{
+    uint8_t voice = 0;
+    uint32_t status = 0;
+};
+
+// A drum setup entry: 32 bytes, 64 neutral for the shaping indices.
+using DrumEntry = std::array<uint8_t, 32>;
+using DrumMap = std::array<DrumEntry, 64>;
+
 class ToneGenerator
 {
 public:
@@ -222,6 +267,33 @@ public:
     // 2 x q^2 with q = (127 x volume x expression x 127) >> 21.
     static uint16_t volumeGain (int volume, int expression);
 
+    // --- Voices ----------------------------------------------------------------------------
+
+    std::array<ToneGenVoice, voiceCount> voices {};
+    ToneGenVoiceList voiceList;
+    int voiceCountActive = 0;
+    std::array<StartedVoice, voiceCount> startedVoices {};
+    int startedCount = 0;
+
+    // A free voice for the note word (bits 16-21 the part), stealing one when
+    // none is free: a damped voice, else a released one (not for a drum
+    // part), else one of a part above its reserve, else the oldest. Always a voice.
+    int toneGenAllocateVoice (uint32_t noteWord);
+    // Moves an allocated voice to the newest end of the active list and adds it to the started list.
+    void toneGenLinkVoice (int voice);
+    // Back to the free list (low voices to its head, high ones to its tail), slot off at once.
+    void toneGenFreeVoice (int voice);
+
+    // --- Drum setup -----------------------------------------------------------------------
+
+    static constexpr int drumMapCount = 32;
+    std::array<DrumMap, drumMapCount> drumMaps {};
+    // Parts 0..9 use maps 1..10, 16..25 maps 11..20, 32..41 maps 21..30, 57 map 31, the rest map 0.
+    static int drumMapOf (int part);
+    // The part's entry for the note (below 21 the first, above 84 the last).
+    DrumEntry& drumEntry (int part, int note);
+    void resetDrumMaps();
+
     // --- Notes and controllers -------------------------------------------------------------
     // (Recorded for the audition part only, and not yet played.)
 
@@ -235,6 +307,12 @@ public:
 
 private:
     void resetPart (int index);
+    void buildVoiceList();
+    void unlink (int voice, uint8_t& head, uint8_t& tail);
+    void dampVoice (int voice);
+    int stealVoice (uint32_t noteWord);
+    int reuse (int voice);
+
     void renderPass (int frames, float* left, float* right);
     void renderVoice (VoiceRegisters& voice, int frames, float* left, float* right) const;
     bool playsInsidePool (const VoiceRegisters& voice) const;
