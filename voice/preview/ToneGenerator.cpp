@@ -127,15 +127,17 @@ void ToneGenerator::toneGenControlRateUpdate (int ticks)
     if (ticks <= 0)
         return;
     ticksRun += ticks;
+    // Damped voices end at the next update.
+    for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none;)
+    {
+        const uint8_t next = voices[v].next;
+        if ((voices[v].state & (voiceReleased | voiceKeyHeld)) == (voiceReleased | voiceKeyHeld))
+            toneGenFreeVoice (v);
+        v = next;
+    }
 }
 
 // --- Notes and controllers (recorded) ------------------------------------------------------------
-
-void ToneGenerator::toneGenNoteOnOff (int note, int velocity)
-{
-    if (note >= 0 && note < 128)
-        noteVelocities[(size_t) note] = int16_t (velocity);
-}
 
 void ToneGenerator::toneGenControlChange (int controller, int value)
 {
@@ -145,7 +147,19 @@ void ToneGenerator::toneGenControlChange (int controller, int value)
 
 void ToneGenerator::toneGenUpdateModulation (uint32_t, int) {}
 
-void ToneGenerator::toneGenReleaseAll (int) {}
+void ToneGenerator::toneGenReleaseAll (int p)
+{
+    for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none;)
+    {
+        const uint8_t next = voices[v].next;
+        if (int (voices[v].state & voicePartMask) == p)
+        {
+            voices[v].state &= ~(voiceKeyHeld | voiceSostenuto);
+            releaseVoice (v);
+        }
+        v = next;
+    }
+}
 
 int ToneGenerator::recordedVelocity (int note) const
 {

@@ -162,6 +162,11 @@ constexpr uint32_t voiceReleased = 0x40;
 constexpr uint32_t voiceKeyHeld = 0x80; // with voiceReleased: being damped
 constexpr uint32_t voiceNoteMask = 0x7F00;
 constexpr uint32_t voiceSostenuto = 0x8000;
+constexpr uint32_t voiceOneShot = 0x800000;
+constexpr uint32_t voiceInvertedCutoff = 0x2000000;
+constexpr uint32_t voiceKeyOffOn = 0x10000000;
+constexpr uint32_t voiceKeyOffWaiting = 0x20000000;
+constexpr uint32_t voiceDual = 0x40000000;
 
 // One voice of the upper layer; it owns register slot n of voice n.
 struct ToneGenVoice
@@ -195,6 +200,18 @@ struct StartedVoice
 {
     uint8_t voice = 0;
     uint32_t status = 0;
+};
+
+struct SplitMatch;
+
+// What every element of one note reads: the note word, the key (the note, or
+// the selected key), and the drum entry's pitch and level offsets.
+struct NoteContext
+{
+    uint32_t noteWord = 0;
+    int key = 0;
+    int16_t drumPitch = 0;
+    int levelOffset = 0;
 };
 
 // A drum setup entry: 32 bytes, 64 neutral for the shaping indices.
@@ -295,9 +312,14 @@ public:
     void resetDrumMaps();
 
     // --- Notes and controllers -------------------------------------------------------------
-    // (Recorded for the audition part only, and not yet played.)
+    // Notes start and release voices; the last velocity per note and value per
+    // controller of the audition part are also kept. Controllers are only recorded.
 
     void toneGenNoteOnOff (int note, int velocity);
+    // Every voice of the part damped and switched off at once.
+    void toneGenKillPart (int part);
+    // The 16.16 step of a pitch value (256 a semitone, 16,384 one sample per frame).
+    static uint32_t stepForPitch (int pitch);
     void toneGenControlChange (int controller, int value);
     void toneGenUpdateModulation (uint32_t sources, int part);
     void toneGenReleaseAll (int part);
@@ -307,6 +329,15 @@ public:
 
 private:
     void resetPart (int index);
+    void startNote (uint32_t noteWord);
+    void startElement (const NoteContext& context, const SplitMatch& split, const uint8_t* element);
+    // Writes the status of every voice the note started; silent ones become companions.
+    void finishStartedVoices();
+    void releaseNote (int part, int note);
+    void releaseVoice (int voice);
+    void dampNote (int part, int note);
+    // Damp: released and key-held, the level falling fast; freed at the next update.
+    void fastRelease (int voice);
     void buildVoiceList();
     void unlink (int voice, uint8_t& head, uint8_t& tail);
     void dampVoice (int voice);
