@@ -131,6 +131,11 @@ void ToneGenerator::toneGenNoteOnOff (int note, int velocity)
         if (note < 1 || note > 127)
             return;
     }
+    if ((part.mode & monophonicMode) != 0)
+    {
+        monophonicNote (p, note, v);
+        return;
+    }
     if (v == 0)
     {
         releaseNote (p, note);
@@ -141,6 +146,78 @@ void ToneGenerator::toneGenNoteOnOff (int note, int velocity)
         source = part.monoNote != 0 ? part.monoNote : note;
     part.monoNote = uint8_t (note);
     part.monoVelocity = uint8_t (v);
+    startNote (uint32_t (v) | uint32_t (note) << 8 | uint32_t (p) << 16 | uint32_t (source) << 24);
+}
+
+namespace
+{
+bool isHeld (const ToneGenPart& part, int note) { return (part.heldKeys[(size_t) note / 64] >> (note % 64) & 1) != 0; }
+
+void setHeld (ToneGenPart& part, int note, bool held)
+{
+    const uint64_t bit = uint64_t (1) << (note % 64);
+    auto& word = part.heldKeys[(size_t) note / 64];
+    word = held ? word | bit : word & ~bit;
+}
+
+int highestHeld (const ToneGenPart& part)
+{
+    for (int n = 127; n >= 0; --n)
+        if (isHeld (part, n))
+            return n;
+    return -1;
+}
+
+// A legato phrase moves the pitch only, by at most 48 semitones up.
+int32_t legatoOffset (const ToneGenPart& part, int note) { return std::min (note - part.legatoFirstNote, 48) * 256; }
+} // namespace
+
+void ToneGenerator::monophonicNote (int p, int note, int v)
+{
+    auto& part = parts[(size_t) p];
+    const bool drum = (part.mode & drumPartMode) != 0;
+    if (v == 0)
+    {
+        if (drum)
+            return;
+        setHeld (part, note, false);
+        const int h = highestHeld (part);
+        if (h < 0)
+        {
+            // The last key went up: the phrase ends with it.
+            part.legatoHeld = 0;
+            part.monoNote = 0;
+            releaseNote (p, note);
+            return;
+        }
+        if (note != part.monoNote || h == part.monoNote)
+            return;
+        part.monoNote = uint8_t (h);
+        if (part.legatoHeld != 0)
+        {
+            part.portamentoTarget = legatoOffset (part, h);
+            return;
+        }
+        startNote (uint32_t (part.monoVelocity) | uint32_t (h) << 8 | uint32_t (p) << 16 | uint32_t (note) << 24);
+        return;
+    }
+
+    setHeld (part, note, true);
+    const int previous = part.monoNote;
+    part.monoNote = uint8_t (note);
+    if (part.legatoHeld != 0)
+    {
+        part.portamentoTarget = legatoOffset (part, note);
+        return;
+    }
+    if (previous == 0 && part.legatoMode != 0)
+    {
+        part.legatoHeld = 1;
+        part.legatoFirstNote = int16_t (note);
+        part.portamentoTarget = part.portamentoCurrent = 0;
+    }
+    part.monoVelocity = uint8_t (v);
+    const int source = previous != 0 ? previous : note;
     startNote (uint32_t (v) | uint32_t (note) << 8 | uint32_t (p) << 16 | uint32_t (source) << 24);
 }
 

@@ -329,6 +329,8 @@ public:
 
 private:
     void resetPart (int index);
+    // Monophonic play: the held keys, the sounding note and legato phrases.
+    void monophonicNote (int part, int note, int velocity);
     void startNote (uint32_t noteWord);
     void startElement (const NoteContext& context, const SplitMatch& split, const uint8_t* element);
     // Writes the status of every voice the note started; silent ones become companions.

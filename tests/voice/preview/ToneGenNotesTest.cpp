@@ -206,6 +206,50 @@ TEST_F (Notes, SameNoteRetriggerDampsTheEarlierVoiceWhichEndsAtTheNextUpdate)
     EXPECT_EQ (soundingVoices(), (std::vector<int> { 1 }));
 }
 
+// --- Monophonic play -------------------------------------------------------------------------------
+
+TEST_F (Notes, AMonophonicPartFallsBackToTheKeyStillHeldWithTheLastVelocity)
+{
+    use (image ({ Split {} }));
+    g->parts[0].mode |= monophonicMode;
+    const auto levelOf = [] (int v) { return 127 * 256 * v * v / 16384; };
+    g->toneGenNoteOnOff (60, 30);
+    g->toneGenNoteOnOff (64, 90);
+    ASSERT_EQ (soundingVoices().size(), 1u) << "one note at a time";
+    EXPECT_EQ (g->voices[(size_t) soundingVoices()[0]].state & voiceNoteMask, 64u << 8);
+
+    g->toneGenNoteOnOff (64, 0);
+    ASSERT_EQ (soundingVoices().size(), 1u);
+    const int v = soundingVoices()[0];
+    EXPECT_EQ (g->voices[(size_t) v].state & voiceNoteMask, 60u << 8) << "60 sounds again";
+    EXPECT_EQ (g->registers (v).level, levelOf (90)) << "with 64's velocity";
+
+    g->toneGenNoteOnOff (60, 0);
+    EXPECT_TRUE (soundingVoices().empty());
+    EXPECT_EQ (peaks(), std::make_pair (0.0f, 0.0f));
+}
+
+TEST_F (Notes, InALegatoPhraseFurtherKeysMoveThePitchOffsetOnly)
+{
+    use (image ({ Split {} }));
+    g->parts[0].mode |= monophonicMode;
+    g->setLegato (0, true);
+    g->toneGenNoteOnOff (40, 100);
+    ASSERT_EQ (soundingVoices().size(), 1u);
+    const int first = soundingVoices()[0];
+    g->toneGenNoteOnOff (47, 100);
+    EXPECT_EQ (soundingVoices(), (std::vector<int> { first })) << "no new voice";
+    EXPECT_EQ (g->parts[0].portamentoTarget, 7 * 256);
+    g->toneGenNoteOnOff (120, 100);
+    EXPECT_EQ (g->parts[0].portamentoTarget, 48 * 256) << "at most 48 semitones";
+    g->toneGenNoteOnOff (120, 0);
+    EXPECT_EQ (g->parts[0].portamentoTarget, 7 * 256) << "back to the highest key held";
+    g->toneGenNoteOnOff (47, 0);
+    g->toneGenNoteOnOff (40, 0);
+    EXPECT_TRUE (soundingVoices().empty());
+    EXPECT_EQ (g->parts[0].legatoHeld, 0) << "the phrase ended";
+}
+
 // --- Key select ------------------------------------------------------------------------------------
 
 TEST_F (Notes, KeySelectTakesTheKeyFromControllerFourOrTheDrumEntry)
