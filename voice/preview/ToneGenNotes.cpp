@@ -398,6 +398,8 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     toneGenWriteRegister (resonanceRegister, index, uint32_t (damping / 2) << 16);
 
     voice.state |= voiceKeyHeld;
+    if (part.sostenutoNotes[(size_t) (context.noteWord >> 8 & 0x7F)] != 0)
+        voice.state |= voiceSostenuto;
     ++part.voiceCount;
     toneGenLinkVoice (index);
     startedVoices[(size_t) startedCount - 1].status = uint32_t ((type == 31 ? 15 : type & 15)) << 24;
@@ -467,6 +469,101 @@ void ToneGenerator::toneGenKillPart (int p)
         {
             dampVoice (v);
             toneGenFreeVoice (v);
+        }
+        v = next;
+    }
+}
+
+// --- Pedals ---------------------------------------------------------------------------------------
+
+namespace
+{
+bool ofPart (const ToneGenVoice& voice, int p) { return voice.state != 0 && int (voice.state & voicePartMask) == p; }
+} // namespace
+
+void ToneGenerator::toneGenSustain (int p, int value)
+{
+    auto& part = parts[(size_t) p];
+    if (value >= 64)
+    {
+        part.damperOn = 1;
+        part.mode |= sustainMode;
+        return;
+    }
+    part.damperOn = 0;
+    part.damperLevel = 0;
+    part.mode &= uint8_t (~sustainMode);
+    for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none;)
+    {
+        const uint8_t next = voices[v].next;
+        const auto state = voices[v].state;
+        if (ofPart (voices[v], p) && (state & (voiceKeyHeld | voiceSostenuto | voiceReleased)) == 0)
+            releaseVoice (v);
+        v = next;
+    }
+}
+
+void ToneGenerator::toneGenSostenuto (int p, int value)
+{
+    auto& part = parts[(size_t) p];
+    for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none;)
+    {
+        const uint8_t next = voices[v].next;
+        auto& voice = voices[v];
+        if (ofPart (voice, p))
+        {
+            const int note = int ((voice.state & voiceNoteMask) >> 8);
+            if (value >= 64 && (voice.state & voiceReleased) == 0)
+            {
+                voice.state |= voiceSostenuto;
+                part.sostenutoNotes[(size_t) note] = 1;
+            }
+            else if (value < 64 && (voice.state & voiceSostenuto) != 0)
+            {
+                voice.state &= ~voiceSostenuto;
+                if ((voice.state & voiceKeyHeld) == 0 && (part.mode & sustainMode) == 0)
+                    releaseVoice (v);
+            }
+        }
+        v = next;
+    }
+    if (value < 64)
+        part.sostenutoNotes.fill (0);
+}
+
+void ToneGenerator::toneGenDamper (int p, int value)
+{
+    auto& part = parts[(size_t) p];
+    part.mode &= uint8_t (~sustainMode);
+    part.damperOn = value >= 64 ? 1 : 0;
+    part.damperLevel = uint8_t (value >= 64 ? value * 2 - 128 : 0);
+}
+
+void ToneGenerator::toneGenAllNotesOff (int p, int value)
+{
+    if (value != 0 && value != 3)
+        return;
+    auto& part = parts[(size_t) p];
+    part.monoNote = part.monoVelocity = 0;
+    part.heldKeys = {};
+    part.legatoHeld = 0;
+    for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none;)
+    {
+        const uint8_t next = voices[v].next;
+        auto& voice = voices[v];
+        if (ofPart (voice, p) && (voice.state & voiceReleased) == 0)
+        {
+            const bool keyHeld = (voice.state & voiceKeyHeld) != 0;
+            const bool sostenuto = (voice.state & voiceSostenuto) != 0;
+            const bool sustained = (part.mode & sustainMode) != 0;
+            if (keyHeld)
+            {
+                voice.state &= ~voiceKeyHeld;
+                if (! sustained && ! sostenuto)
+                    releaseVoice (v);
+            }
+            else if (value == 3 && sustained && ! sostenuto)
+                releaseVoice (v); // held by the sustain pedal alone
         }
         v = next;
     }

@@ -318,6 +318,13 @@ public:
     void toneGenNoteOnOff (int note, int velocity);
     // Every voice of the part damped and switched off at once.
     void toneGenKillPart (int part);
+    // Pedals: sustain (64 and above down), sostenuto, the damper depth
+    // (controller 86) and all notes off (value 0, or 3 also ending what only
+    // the sustain pedal holds; other values do nothing).
+    void toneGenSustain (int part, int value);
+    void toneGenSostenuto (int part, int value);
+    void toneGenDamper (int part, int value);
+    void toneGenAllNotesOff (int part, int value);
     // The 16.16 step of a pitch value (256 a semitone, 16,384 one sample per frame).
     static uint32_t stepForPitch (int pitch);
     void toneGenControlChange (int controller, int value);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -193,6 +194,62 @@ TEST_F (Notes, NoteOffReleasesAndTheSustainPedalHolds)
     EXPECT_GT (peaks().first, 0.0f);
     g->toneGenReleaseAll (0);
     EXPECT_TRUE (soundingVoices().empty());
+}
+
+TEST_F (Notes, PedalsHoldWhatTheyCaughtUntilTheyGoUp)
+{
+    use (image ({ Split {} }));
+    const auto noteOf = [this] (int v) { return int ((g->voices[(size_t) v].state & voiceNoteMask) >> 8); };
+    const auto soundingNotes = [&] {
+        std::vector<int> notes;
+        for (int v : soundingVoices())
+            notes.push_back (noteOf (v));
+        std::sort (notes.begin(), notes.end());
+        return notes;
+    };
+
+    // Sostenuto catches the notes down when it goes down, and only those.
+    g->toneGenNoteOnOff (60, 100);
+    g->toneGenSostenuto (0, 127);
+    g->toneGenNoteOnOff (64, 100);
+    g->toneGenNoteOnOff (60, 0);
+    g->toneGenNoteOnOff (64, 0);
+    EXPECT_EQ (soundingNotes(), (std::vector<int> { 60 }));
+    g->toneGenNoteOnOff (60, 100); // played again while caught: held again
+    g->toneGenNoteOnOff (60, 0);
+    EXPECT_EQ (soundingNotes(), (std::vector<int> { 60, 60 }));
+    g->toneGenSostenuto (0, 0);
+    EXPECT_TRUE (soundingNotes().empty());
+
+    // Sustain holds every released note; all notes off 1 changes nothing, 0
+    // leaves the pedal's notes, 3 ends them.
+    g->toneGenSustain (0, 127);
+    g->toneGenNoteOnOff (60, 100);
+    g->toneGenNoteOnOff (62, 100);
+    g->toneGenNoteOnOff (60, 0);
+    g->toneGenAllNotesOff (0, 1);
+    EXPECT_EQ (soundingNotes(), (std::vector<int> { 60, 62 }));
+    for (int v : soundingVoices())
+        EXPECT_EQ (g->voices[(size_t) v].state & voiceKeyHeld, noteOf (v) == 62 ? voiceKeyHeld : 0u) << "62 is still down";
+    g->toneGenAllNotesOff (0, 0);
+    EXPECT_EQ (soundingNotes(), (std::vector<int> { 60, 62 })) << "the pedal still holds them";
+    g->toneGenAllNotesOff (0, 3);
+    EXPECT_TRUE (soundingNotes().empty());
+
+    g->toneGenNoteOnOff (60, 100);
+    g->toneGenNoteOnOff (60, 0);
+    g->toneGenSustain (0, 0);
+    EXPECT_TRUE (soundingNotes().empty()) << "the pedal went up";
+
+    // The damper (controller 86) takes the sustain flag away and keeps its depth.
+    g->toneGenSustain (0, 127);
+    g->toneGenDamper (0, 100);
+    EXPECT_EQ (g->parts[0].mode & sustainMode, 0);
+    EXPECT_EQ (g->parts[0].damperLevel, 72);
+    EXPECT_EQ (g->parts[0].damperOn, 1u);
+    g->toneGenDamper (0, 63);
+    EXPECT_EQ (g->parts[0].damperLevel, 0);
+    EXPECT_EQ (g->parts[0].damperOn, 0u);
 }
 
 TEST_F (Notes, SameNoteRetriggerDampsTheEarlierVoiceWhichEndsAtTheNextUpdate)
