@@ -293,12 +293,21 @@ void MidiReader::buildBarMap()
     int32_t barLength = ticksPerQuarter * 4;
     bars.push_back ({ 0.0, 0, barLength, 1, 4, 4 });
 
-    double secondsAtTempo = 0.0;
-    int32_t tickAtTempo = 0;
-    int tempoNow = defaultTempo;
+    // Every tempo span so far: a shorter signature can place the next bar line
+    // before the latest tempo change, and that line is timed by the span it is in.
+    struct TempoSpan
+    {
+        int64_t tick;
+        double seconds;
+        int tempo;
+    };
+    std::vector<TempoSpan> spans { { 0, 0.0, defaultTempo } };
     bool tempoSeen = false;
     const auto secondsAt = [&] (int64_t tick) {
-        return secondsAtTempo + double (tick - tickAtTempo) * tempoNow / 1000000.0 / ticksPerQuarter;
+        auto span = std::upper_bound (spans.begin(), spans.end(), tick,
+                                      [] (int64_t t, const TempoSpan& s) { return t < s.tick; });
+        const auto& s = *std::prev (span);
+        return s.seconds + double (tick - s.tick) * s.tempo / 1000000.0 / ticksPerQuarter;
     };
     // The next bar line; false once the map is full or the tick would not fit.
     const auto appendBar = [&] {
@@ -321,11 +330,13 @@ void MidiReader::buildBarMap()
         advanceTo (e.tick);
         if (isMeta (e, metaTempo) && e.dataLength >= 3)
         {
-            secondsAtTempo = secondsAt (e.tick);
-            tickAtTempo = e.tick;
-            tempoNow = int (readBigEndian (bytes, e.dataOffset, 3));
+            const int tempo = int (readBigEndian (bytes, e.dataOffset, 3));
+            if (spans.back().tick == e.tick)
+                spans.back().tempo = tempo;
+            else
+                spans.push_back ({ e.tick, secondsAt (e.tick), tempo });
             if (!tempoSeen)
-                firstTempoFound = tempoNow;
+                firstTempoFound = tempo;
             tempoSeen = true;
         }
         else if (isMeta (e, metaTimeSignature) && e.dataLength == 4)

@@ -69,3 +69,25 @@ png style_switch_off 36x22 -stroke "$line" -strokewidth 1 -fill '#202020' -draw 
     -stroke none -fill "$grey" -draw "circle 11,11 11,4"
 png style_switch_on 36x22 -stroke "$green" -strokewidth 1 -fill "$green" -draw "roundrectangle 0.5,0.5 35.5,21.5 10,10" \
     -stroke none -fill "$white" -draw "circle 25,11 25,4"
+
+# Chord-table page: the two faces of a mute cell, 68 x 29 (nothing muted: a
+# short dash; something muted: a filled square).
+png style_mute_blank 68x29 -stroke "$white" -strokewidth 1 -fill none -draw "rectangle 0.5,0.5 67.5,28.5" \
+    -stroke none -fill "$grey" -draw "rectangle 28,14 40,15"
+png style_mute_mark 68x29 -stroke "$white" -strokewidth 1 -fill none -draw "rectangle 0.5,0.5 67.5,28.5" \
+    -stroke none -fill "$grey" -draw "rectangle 27,8 41,21"
+
+# Chord-type and mute dialogs: a chord type unselected (playing) and selected
+# (chosen or muted), 140 x 40; a root playing and muted, 100 x 50; the group
+# buttons, 78 x 30 and 112 x 30.
+png style_chord_type 140x40 -stroke "$line" -strokewidth 1 -fill '#1C1C1C' -draw "roundrectangle 0.5,0.5 139.5,39.5 6,6"
+png style_chord_type_on 140x40 -stroke "$green" -strokewidth 1 -fill "$green" -draw "roundrectangle 0.5,0.5 139.5,39.5 6,6"
+png style_root_playing 100x50 -stroke "$line" -strokewidth 1 -fill '#1C1C1C' -draw "roundrectangle 0.5,0.5 99.5,49.5 8,8"
+png style_root_muted 100x50 -stroke "$green" -strokewidth 1 -fill "$green" -draw "roundrectangle 0.5,0.5 99.5,49.5 8,8"
+png style_group 78x30 -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 77.5,29.5 6,6"
+png style_group_wide 112x30 -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 111.5,29.5 6,6"
+
+# Note-range dialog: the shade over the keys outside the range (stretched)
+# and the face of the hidden note buttons, 102 x 32.
+png style_shade 1x1 -fill black -draw "point 0,0"
+png style_note_button 102x32 -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 101.5,31.5 6,6"

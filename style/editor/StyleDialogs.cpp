@@ -1,5 +1,6 @@
 #include "style/editor/StyleDialogs.h"
 
+#include "app/core/LanguageManager.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
@@ -31,6 +32,16 @@ std::unique_ptr<CustomImageButton> makeStyleDialogButton (const juce::String& ca
     button->setJustification (juce::Justification::centred);
     button->setTextColour (juce::Colour (0xFFFFFFFF));
     button->setText (caption);
+    return button;
+}
+
+std::unique_ptr<CustomImageButton> addStyleDialogButton (juce::Component& dialog, juce::Button::Listener& listener,
+                                                         const char* captionKey, int x, int y)
+{
+    auto button = makeStyleDialogButton (LanguageManager::getInstance()->translate (captionKey));
+    button->setBounds (x, y, 180, 40);
+    button->addListener (&listener);
+    dialog.addAndMakeVisible (*button);
     return button;
 }
 

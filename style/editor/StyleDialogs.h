@@ -24,6 +24,9 @@ void closeStylePageDialogs (juce::Component& host);
 // The standard dialog button: the shared picture, green while pressed, a
 // white caption of font 22.
 std::unique_ptr<CustomImageButton> makeStyleDialogButton (const juce::String& caption);
+// The same with a translated caption, 180 x 40 at (x, y), listened to and added.
+std::unique_ptr<CustomImageButton> addStyleDialogButton (juce::Component& dialog, juce::Button::Listener& listener,
+                                                         const char* captionKey, int x, int y);
 
 // A picture button: the picture as its only image, no overlay in any state
 // unless pressedOverlay is given.

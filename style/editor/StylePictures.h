@@ -17,6 +17,16 @@ inline constexpr const char* ToolCopy = "style_tool_copy_png";
 inline constexpr const char* ToolReset = "style_tool_reset_png";
 inline constexpr const char* SwitchOff = "style_switch_off_png";      // 36 x 22
 inline constexpr const char* SwitchOn = "style_switch_on_png";
+inline constexpr const char* MuteBlank = "style_mute_blank_png";      // 68 x 29
+inline constexpr const char* MuteMark = "style_mute_mark_png";
+inline constexpr const char* ChordType = "style_chord_type_png";      // 140 x 40
+inline constexpr const char* ChordTypeOn = "style_chord_type_on_png";
+inline constexpr const char* RootPlaying = "style_root_playing_png";  // 100 x 50
+inline constexpr const char* RootMuted = "style_root_muted_png";
+inline constexpr const char* Group = "style_group_png";               // 78 x 30
+inline constexpr const char* GroupWide = "style_group_wide_png";      // 112 x 30
+inline constexpr const char* Shade = "style_shade_png";               // 1 x 1
+inline constexpr const char* NoteButton = "style_note_button_png";    // 102 x 32
 
 // The mark of a section's pictures: intros and endings share "intro_1".."intro_3",
 // mains and fills share "main_1".."main_4", the break has "break".

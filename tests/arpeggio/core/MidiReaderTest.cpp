@@ -276,6 +276,30 @@ TEST (MidiReader, TempoChangesMoveSecondsAndTheAverage)
     EXPECT_DOUBLE_EQ (r.reader.averageTempo(), 60.0 / (480 * 2.5 / 1920));
 }
 
+TEST (MidiReader, ABarLineBeforeTheLatestTempoChangeKeepsTheTempoOfItsTime)
+{
+    // Bar 2 starts at 1920 in 4/4 at 1 s per quarter; the tempo quickens at 2400,
+    // then 1/8 from 2640 shortens bar 2 so that bar 3 begins at 2160, before the change.
+    smf::Track t;
+    t.tempo (0, 1000000).note (0, 480, 0, 60).tempo (2400, 250000).timeSignature (2640, 1, 3).note (2640, 480, 0, 62);
+    const Read r (smf::file (480, { t }));
+    const auto& bars = r.reader.barMap();
+    ASSERT_GE (bars.size(), 5u);
+    const struct
+    {
+        int32_t tick;
+        double seconds;
+    } expected[] = { { 0, 0.0 }, { 1920, 4.0 }, { 2160, 4.5 }, { 2400, 5.0 }, { 2640, 5.125 } };
+    for (size_t i = 0; i < std::size (expected); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (bars[i].tick, expected[i].tick);
+        EXPECT_DOUBLE_EQ (bars[i].seconds, expected[i].seconds);
+    }
+    for (size_t i = 1; i < bars.size(); ++i)
+        EXPECT_GT (bars[i].seconds, bars[i - 1].seconds);
+}
+
 TEST (MidiReader, TimeConversionsAtTheEdges)
 {
     const Read r (smf::file (96, { smf::Track().note (0, 96 * 8, 0, 60) })); // two bars, 4 s

@@ -213,6 +213,7 @@ TEST_F (StylePageTest, AFailedLoadKeepsThePreviousStyleOnScreen)
     REQUIRE_DISPLAY();
     const auto good = writeContainer (dir.child ("Good.sty"), { "Intro A", "Main A", "Ending A" });
     ASSERT_TRUE (page->openFile (good, false));
+    settle();
     auto* shown = page->getStyle();
     styleModified = false;
 
@@ -290,6 +291,7 @@ TEST_F (StylePageTest, OpeningWithUnsavedChangesAsksFirst)
     EXPECT_TRUE (page->getSegmentLayer().getUsedButton ("Main B")->isVisible());
 
     // Without unsaved changes the dialog opens at once.
+    settle();
     styleModified = false;
     chooser.answers = { juce::File (first) };
     click (*page->getOpenButton());

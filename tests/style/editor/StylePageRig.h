@@ -57,6 +57,19 @@ inline void click (juce::Button& button)
     hvtest::pumpUntil ([handled] { return *handled; });
 }
 
+// Runs what has been posted so far, and what that posts in turn: a load or a
+// section change reaches the pages' boxes a few messages later (and their
+// notifications may flag the style).
+inline void settle()
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto done = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([done] { *done = true; });
+        hvtest::pumpUntil ([done] { return *done; });
+    }
+}
+
 using hvtest::ChooserStandIn;
 
 // A style with notes on channel 1 in each named section (and on channel 10 in

@@ -250,6 +250,7 @@ INSTANTIATE_TEST_SUITE_P (Sections, TempoPartners,
 TEST_F (StylePageTest, OkWithoutAChangeStillWritesWhileCancelAndCloseNeverDo)
 {
     ASSERT_TRUE (page->openFile (writeContainer (dir.child ("s.sty"), { "Intro A", "Main A", "Ending A" }), false));
+    settle();
     // A tempo that is no whole bpm (as style MIDI files hold them).
     page->getStyle()->findSection ("Main A")->tempo = 499000;
 
