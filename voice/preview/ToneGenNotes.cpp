@@ -402,7 +402,9 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
         voice.state |= voiceSostenuto;
     ++part.voiceCount;
     toneGenLinkVoice (index);
-    startedVoices[(size_t) startedCount - 1].status = uint32_t ((type == 31 ? 15 : type & 15)) << 24;
+    // The filter type goes into the status written when the note's voices start.
+    if (startedCount > 0 && startedVoices[(size_t) startedCount - 1].voice == index)
+        startedVoices[(size_t) startedCount - 1].status = uint32_t ((type == 31 ? 15 : type & 15)) << 24;
 }
 
 uint32_t ToneGenerator::stepForPitch (int pitch)
