@@ -1,5 +1,6 @@
 // Notes: velocity shaping and note shift, the split search, and the start of
 // one voice per matching element (sample registers, level, pan and pitch).
+#include "voice/model/ByteOrder.h"
 #include "voice/preview/ToneGenSplits.h"
 #include "voice/preview/ToneGenTables.h"
 #include "voice/preview/ToneGenerator.h"
@@ -9,8 +10,6 @@
 
 namespace
 {
-uint32_t word32 (const uint8_t* b) { return uint32_t (b[0]) | uint32_t (b[1]) << 8 | uint32_t (b[2]) << 16 | uint32_t (b[3]) << 24; }
-uint16_t word16 (const uint8_t* b) { return uint16_t (b[0] | b[1] << 8); }
 int signedByte (uint8_t b) { return int (int8_t (b)); }
 
 // Element bytes the start reads (numbers of the 240-byte parameter block).
@@ -306,14 +305,14 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     const bool sixteen = (e[formatByte] & sixteenBitSamples) != 0 || formatCode != 1;
     const int64_t b = sixteen ? 2 : 1;
     const uint32_t formatBits = (e[formatByte] & sixteenBitSamples) != 0 ? 12u : formatCode == 2 ? 8u : formatCode == 1 ? 0u : 4u;
-    const uint32_t fractions = word32 (e + sampleFractionsWord);
-    const int64_t start = int64_t (word32 (e + sampleStartWord)) / b;
-    const int64_t end = int64_t (word32 (e + sampleEndWord)) / b;
+    const uint32_t fractions = readU32LE (e + sampleFractionsWord);
+    const int64_t start = int64_t (readU32LE (e + sampleStartWord)) / b;
+    const int64_t end = int64_t (readU32LE (e + sampleEndWord)) / b;
     if (end < start)
         return;
     const bool oneShot = (e[typeByte] & loopOnBit) == 0;
-    const int64_t loopUnits = oneShot ? std::max<int64_t> (0, int64_t (word32 (e + sampleEndWord)) - 16 * b) / b
-                                      : int64_t (word32 (e + sampleLoopWord)) / b;
+    const int64_t loopUnits = oneShot ? std::max<int64_t> (0, int64_t (readU32LE (e + sampleEndWord)) - 16 * b) / b
+                                      : int64_t (readU32LE (e + sampleLoopWord)) / b;
     const uint64_t loopStart = uint64_t (loopUnits) * 16 + ((fractions >> 16) & 0x0F);
     const uint64_t loopEnd = uint64_t (end) * 16 + ((fractions >> 20) & 0x0F);
 
@@ -336,7 +335,7 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     toneGenWriteRegister (startAddressRegister, index, uint32_t (uint64_t (start) * 16) + formatBits);
     toneGenWriteRegister (loopStartRegister, index, uint32_t (loopStart));
     toneGenWriteRegister (loopEndRegister, index, uint32_t (loopStart < loopEnd ? loopEnd : loopStart + 16));
-    const uint32_t sampleLevel = word32 (e + sampleLevelWord);
+    const uint32_t sampleLevel = readU32LE (e + sampleLevelWord);
     toneGenWriteRegister (volumeRegister, index, uint32_t (uint64_t (sampleLevel / 128) * 2 * uint64_t (127 + context.levelOffset)));
 
     // Level: velocity value, sensitivity, curve, key scaling and fades.
@@ -344,7 +343,7 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     const int sensitive = velocitySensitive (signedByte (e[velocitySensitivityByte]), g, v, split);
     const int c = ToneGenTables::velocityCurve (e[levelCurveByte] & 0x07, sensitive >> 8);
     const int key = context.key;
-    const uint16_t keyFollow = word16 (e + levelKeyFollowWord);
+    const uint16_t keyFollow = readU16LE (e + levelKeyFollowWord);
     const int refer = keyFollowReferNote (keyFollow), sensitivity = keyFollowSensitivity (keyFollow);
     const int mode = (e[levelCurveByte] >> 3) & 0x03;
     int64_t k = 256 * int64_t (e[levelByte] & 0x7F);
@@ -372,13 +371,13 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     toneGenWriteRegister (panRegister, index, rotatedPan (right, left, part.pan));
 
     // Pitch: key tracking, fine tune, the drum pitch and the element's offset.
-    const uint16_t pitchFollow = word16 (e + pitchKeyFollowWord);
+    const uint16_t pitchFollow = readU16LE (e + pitchKeyFollowWord);
     const int pitchRefer = keyFollowReferNote (pitchFollow), q = keyFollowSensitivity (pitchFollow);
     int target = q == 128 ? key * 256 : pitchRefer * 256 + (key - pitchRefer) * 256 * q / 128;
     if (target < 0 || target > 65536)
         target = 0;
     target += part.fineTune + context.drumPitch;
-    int offset = int16_t (word16 (e + pitchOffsetWord)) + context.drumPitch;
+    int offset = int16_t (readU16LE (e + pitchOffsetWord)) + context.drumPitch;
     if (e[velocityToPitchByte] != 0)
         offset += g * signedByte (e[velocityToPitchByte]) * 24 / 8192;
     offset += ToneGenTables::fineTuneTable[(size_t) std::clamp (signedByte (e[fineTuneByte]) + 50, 0, 100)];
@@ -387,8 +386,8 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     toneGenWriteRegister (stepRegister, index, stepForPitch (pitch));
 
     // Filter: cutoff, resonance and smoothing as stored.
-    toneGenWriteRegister (smoothingRegister, index, word16 (e + smoothingWord) & 0x7FFF);
-    const int cutoff = word16 (e + cutoffWord) & 0x7FFF;
+    toneGenWriteRegister (smoothingRegister, index, readU16LE (e + smoothingWord) & 0x7FFF);
+    const int cutoff = readU16LE (e + cutoffWord) & 0x7FFF;
     const int shown = type == 7 ? 32767 - cutoff : cutoff;
     toneGenWriteRegister (cutoffRegister, index, uint32_t (shown) << 16);
     toneGenWriteRegister (cutoffRampRegister, index, uint32_t (shown));

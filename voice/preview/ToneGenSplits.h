@@ -3,6 +3,7 @@
 // a note falls into. The image comes from files: without a last-head mark the
 // walk stops at the image's end or where the first body begins, and a split
 // whose body offset or body blocks lie outside the image is passed over.
+#include "voice/model/ByteOrder.h"
 #include "voice/model/ElementParameters.h"
 
 #include <algorithm>
@@ -27,10 +28,7 @@ struct SplitMatch
 inline uint32_t splitHeadRange (const uint8_t* image, size_t bytes, int head)
 {
     const size_t at = size_t (head) * 8;
-    if (image == nullptr || at + 8 > bytes)
-        return 0;
-    return uint32_t (image[at]) | uint32_t (image[at + 1]) << 8 | uint32_t (image[at + 2]) << 16
-           | uint32_t (image[at + 3]) << 24;
+    return image == nullptr || at + 8 > bytes ? 0 : readU32LE (image + at);
 }
 
 // Calls visit (match, element) for every split whose range holds the key and
@@ -53,9 +51,7 @@ void forEachMatchingSplit (const uint8_t* image, size_t bytes, int key, int velo
         const int slack = inclusiveLow ? 1 : 0;
         const bool matches = keyBelow < key + slack && key <= keyHigh && velocityBelow < velocity + slack
                              && velocity <= velocityHigh;
-        const uint64_t offset = uint64_t (uint32_t (head[4]) | uint32_t (head[5]) << 8 | uint32_t (head[6]) << 16
-                                          | uint32_t (head[7]) << 24)
-                                * 4;
+        const uint64_t offset = uint64_t (readU32LE (head + 4)) * 4;
         heads = std::min<uint64_t> (heads, std::max<uint64_t> (offset / 8, h + 1));
         if (matches)
         {
