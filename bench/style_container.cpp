@@ -1,7 +1,8 @@
 // Loading and saving styles: a synthetic marked style MIDI file of 15 sections,
 // 16 channels and 500,000 notes (250,000 to see how the time grows), loaded
-// with the tidy-up, saved as a V03 container, and that container read back;
-// each beside one plain read or write of a file of the same size.
+// with the tidy-up, saved as a V03 container, that container read back, and
+// the style exported as a MIDI file; each beside one plain read or write of a
+// file of the same size.
 //
 // Median of 5 single runs on a warm heap; peak memory is what one more run adds
 // to the resident memory of a heap that has given its free memory back, also
@@ -143,6 +144,22 @@ void BM_SaveV03 (benchmark::State& state)
     measure (state, [&] { return style.save (in.scratch, 5) ? storedEvents (style) : size_t (0); });
 }
 
+void BM_WriteMidiBytes (benchmark::State& state)
+{
+    const auto& in = inputs ((int) state.range (0));
+    const auto bytes = readFileBytes (in.midi);
+    measure (state, [&] { return writeFileVector (in.scratch + ".mid", bytes) ? size_t (0) : size_t (0); });
+    state.counters["file_MB"] = double (bytes.size()) / 1e6;
+}
+
+void BM_ExportMidi (benchmark::State& state)
+{
+    const auto& in = inputs ((int) state.range (0));
+    StyleData style;
+    style.load (in.midi, true);
+    measure (state, [&] { return style.exportMidi (in.scratch + ".mid") ? storedEvents (style) : size_t (0); });
+}
+
 void BM_ReadContainerBytes (benchmark::State& state)
 {
     const auto& in = inputs ((int) state.range (0));
@@ -169,6 +186,8 @@ HV_STYLE_BENCH (BM_ReadMidiFileBytes);
 HV_STYLE_BENCH (BM_Load);
 HV_STYLE_BENCH (BM_WriteContainerBytes);
 HV_STYLE_BENCH (BM_SaveV03);
+HV_STYLE_BENCH (BM_WriteMidiBytes);
+HV_STYLE_BENCH (BM_ExportMidi);
 HV_STYLE_BENCH (BM_ReadContainerBytes);
 HV_STYLE_BENCH (BM_ReadContainer);
 

@@ -16,6 +16,9 @@ packages=(
   # The icon program: rendering the drawings, the .ico files and their checks,
   # and the cross compiler of its Windows form.
   librsvg2-bin icoutils g++-mingw-w64-i686 binutils-mingw-w64-i686
+  # Two independent spreadsheet writers for the voice-mapping workbook fixtures,
+  # a reference reader of their values, and a reference MIDI file reader.
+  python3-openpyxl python3-xlwt xlsx2csv python3-mido
 )
 
 missing=()

@@ -73,6 +73,7 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "style_container", runStyleContainer, styleContainerSeeds },
         { "one_touch", runOneTouch, oneTouchSeeds },
         { "style_file", runStyleFile, styleFileSeeds },
+        { "workbook", runWorkbook, workbookSeeds },
     };
     return drivers;
 }

@@ -120,4 +120,6 @@ bool runOneTouch (const uint8_t* data, size_t size);
 std::vector<Bytes> oneTouchSeeds();
 bool runStyleFile (const uint8_t* data, size_t size);
 std::vector<Bytes> styleFileSeeds();
+bool runWorkbook (const uint8_t* data, size_t size);
+std::vector<Bytes> workbookSeeds();
 } // namespace hvfuzz

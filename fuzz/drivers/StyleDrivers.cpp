@@ -6,6 +6,7 @@
 #include "style/model/StyleData.h"
 
 #include "support/SmfWriter.h"
+#include "support/TempDir.h"
 
 namespace hvfuzz
 {
@@ -215,6 +216,18 @@ bool runStyleFile (const uint8_t* data, size_t size)
         const auto result = style.parse (bytes, normalise);
         require (result == 0 || result == -1 || result == -2, "parse gives 0, -1 or -2");
         loaded = loaded || result == 0;
+        if (result == 0 && normalise)
+        {
+            // What loads exports, and the export reads back.
+            hvtest::TempDir dir;
+            const auto file = dir.child ("export.mid").getFullPathName();
+            if (style.exportMidi (file))
+            {
+                StyleData back;
+                const auto again = back.load (file, true);
+                require (again == 0 || again == -1 || again == -2, "an export reads back with 0, -1 or -2");
+            }
+        }
     }
     return loaded;
 }

@@ -7,6 +7,7 @@
 #include "controls/core/FileUtils.h"
 #include "controls/core/TextUtils.h"
 #include "platform/FilePaths.h"
+#include "style/editor/StyleFileReload.h"
 #include "style/editor/StylePictures.h"
 #include "style/model/StyleData.h"
 
@@ -354,18 +355,9 @@ void StyleChordLayer::loadChordTableFile()
     request.title = languageManager->translate ("Open_File");
     request.start = fileForPath (getStyScpFolder());
     request.patterns = "*.scp";
-    openChooser.choose (request, [this] (const juce::File& chosen) {
-        const auto path = chosen.getFullPathName();
-        if (chosen == juce::File() || path.isEmpty())
-            return;
-        if (! chosen.existsAsFile())
-        {
-            warn ("File_Not_Exist");
-            return;
-        }
-        setStyScpFolder (chosen.getParentDirectory().getFullPathName());
+    chooseExistingFile (openChooser, request, setStyScpFolder, [this] (const juce::File& chosen) {
         // Loading alone leaves the modified flag as it is.
-        if (style != nullptr && style->loadCasmFile (path))
+        if (style != nullptr && style->loadCasmFile (chosen.getFullPathName()))
             refreshView();
         else
             warn ("Format_Error");
@@ -393,19 +385,11 @@ void StyleChordLayer::resetSection()
 {
     // A file that has gone or no longer reads must not put the built-in chord
     // tables in place of the user's settings.
-    if (stylePath.isEmpty() || ! fileForPath (stylePath).existsAsFile())
-    {
-        warn ("File_Not_Exist");
+    const auto scratch = reloadStyleFile (stylePath);
+    if (scratch == nullptr)
         return;
-    }
-    StyleData scratch;
-    if (scratch.load (stylePath, true) != 0)
-    {
-        warn ("Format_Error");
-        return;
-    }
     const auto shown = shownSection();
-    if (const auto saved = scratch.findSection (sectionName); shown != nullptr && saved != nullptr)
+    if (const auto saved = scratch->findSection (sectionName); shown != nullptr && saved != nullptr)
         shown->copyChannelSettings (*saved);
     refreshView();
 }

@@ -4,7 +4,9 @@
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
+#include "style/editor/StyleOTSLayer.h"
 #include "style/editor/StylePictures.h"
+#include "style/editor/StyleVoiceLayer.h"
 
 void closeEnclosingOverlay (juce::Component& content)
 {
@@ -17,8 +19,16 @@ void closeStylePageDialogs (juce::Component& host)
     std::vector<juce::Component::SafePointer<juce::Component>> found;
     for (auto* child : host.getChildren())
         if (auto* overlay = dynamic_cast<CustomDialogComponent*> (child))
-            if (dynamic_cast<StylePageDialog*> (overlay->getContent()) != nullptr)
+        {
+            auto* content = overlay->getContent();
+            // The voice pickers the sub-pages opened count as their dialogs.
+            auto* picker = dynamic_cast<VoiceSelectWindow*> (content);
+            const bool pagePicker = picker != nullptr
+                                    && (dynamic_cast<StyleOTSLayer*> (picker->getOwner()) != nullptr
+                                        || dynamic_cast<StyleVoiceLayer*> (picker->getOwner()) != nullptr);
+            if (dynamic_cast<StylePageDialog*> (content) != nullptr || pagePicker)
                 found.emplace_back (overlay);
+        }
     for (auto& overlay : found)
         if (overlay != nullptr)
             closeOverlayDialog (overlay.getComponent());

@@ -28,6 +28,15 @@ inline constexpr const char* GroupWide = "style_group_wide_png";      // 112 x 3
 inline constexpr const char* Shade = "style_shade_png";               // 1 x 1
 inline constexpr const char* NoteButton = "style_note_button_png";    // 102 x 32
 
+// One-touch settings page: the four switch pictures (78 x 25) in Variant order,
+// and the volume and pan pictures (100 x 18), grey on the page, white in the popovers.
+inline constexpr const char* OtsSwitch[] = { "ots_switch_on_selected_png", "ots_switch_off_selected_png",
+                                             "ots_switch_on_other_png", "ots_switch_off_other_png" };
+inline constexpr const char* OtsVolume = "ots_volume_png";
+inline constexpr const char* OtsVolumePopover = "ots_volume_popover_png";
+inline constexpr const char* OtsPan = "ots_pan_png";
+inline constexpr const char* OtsPanPopover = "ots_pan_popover_png";
+
 // The mark of a section's pictures: intros and endings share "intro_1".."intro_3",
 // mains and fills share "main_1".."main_4", the break has "break".
 inline constexpr const char* sectionMark (int kind, int index)

@@ -17,28 +17,11 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int v02 = 4;
 constexpr int v03 = 5;
-constexpr uint32_t slowestTempo = 2000000, fastestTempo = 214286;
 
 struct ChunkFault : std::runtime_error
 {
     ChunkFault() : std::runtime_error ("event chunk fault") {}
 };
-
-MidiEventPtr makeEvent (int64_t tick, uint8_t status, Bytes data)
-{
-    auto e = std::make_shared<CMidiEventItem>();
-    e->tick = tick;
-    e->status = status;
-    e->data = std::move (data);
-    return e;
-}
-
-MidiEventPtr tempoEvent (int64_t tick, uint32_t tempo)
-{
-    auto e = makeEvent (tick, 0xFF, { (uint8_t) (tempo >> 16), (uint8_t) (tempo >> 8), (uint8_t) tempo });
-    e->metaType = 0x51;
-    return e;
-}
 
 bool isPitchBend (const CMidiEventItem& e) { return (e.status & 0xF0) == 0xE0; }
 
@@ -59,14 +42,6 @@ std::optional<Bytes> containerSysex (const CMidiEventItem& e)
     Bytes out { e.status };
     out.insert (out.end(), body.begin(), body.end());
     return out;
-}
-
-uint32_t scaledTempo (uint32_t value, uint32_t sectionTempo, uint32_t midiTempo)
-{
-    if (midiTempo == 0)
-        midiTempo = defaultTempo;
-    const auto scaled = static_cast<uint64_t> ((double) value * sectionTempo / midiTempo);
-    return static_cast<uint32_t> (std::clamp<uint64_t> (scaled, fastestTempo, slowestTempo));
 }
 
 // Reads the events of a chunk until its end marker.
@@ -137,6 +112,32 @@ public:
     const Bytes marker;
 };
 } // namespace
+
+MidiEventPtr makeEvent (int64_t tick, uint8_t status, std::vector<uint8_t> data)
+{
+    auto e = std::make_shared<CMidiEventItem>();
+    e->tick = tick;
+    e->status = status;
+    e->data = std::move (data);
+    return e;
+}
+
+MidiEventPtr tempoEvent (int64_t tick, uint32_t tempo)
+{
+    auto e = makeEvent (tick, 0xFF, { (uint8_t) (tempo >> 16), (uint8_t) (tempo >> 8), (uint8_t) tempo });
+    e->metaType = 0x51;
+    return e;
+}
+
+uint32_t scaledTempo (uint32_t value, uint32_t sectionTempo, uint32_t midiTempo)
+{
+    constexpr uint64_t slowestTempo = 2000000, fastestTempo = 214286;
+    // A data tempo of 0 (never read, only made) counts as the default.
+    if (midiTempo == 0)
+        midiTempo = defaultTempo;
+    const auto scaled = static_cast<uint64_t> ((double) value * sectionTempo / midiTempo);
+    return static_cast<uint32_t> (std::clamp<uint64_t> (scaled, fastestTempo, slowestTempo));
+}
 
 const std::array<uint8_t, 21> keptControllers { 1, 7, 10, 11, 64, 71, 72, 73, 74, 91, 93,
                                                 126, 127, 99, 98, 101, 100, 6, 38, 96, 97 };

@@ -152,6 +152,9 @@ struct CommonSegInfo
     // Fills voices, events and tempo from a setup chunk; a fault ends the
     // reading with no events and voices 0/0/0.
     void readSetupData (const std::vector<uint8_t>& bytes, int version, int64_t offset);
+    // The setup part of an exported MIDI file, at tick 0: tempo, time signature,
+    // each channel's bank select and program change, then the setup events.
+    MidiEventList buildExportSetupEvents() const;
 
     uint32_t tempo = defaultTempo;
     TimeSignature timeSignature = defaultTimeSignature;
@@ -188,6 +191,15 @@ struct SegInfo
     // start; the bytes taken including the end marker, or -1.
     int64_t readContainerEvents (const std::vector<uint8_t>& bytes, int version, uint16_t resolution,
                                  uint8_t durationUnit, int64_t offset);
+
+    // --- MIDI export ---
+    // What an exported file holds of the section: at its start what differs from
+    // the setup (time signature, tempo, voices as shown), then its events with
+    // its tempo changes scaled to its tempo. Empty for an unused section.
+    MidiEventList collectExportEvents (const CommonSegInfo& common) const;
+    // The marker of the section's name, then its events, encoded from lastTick.
+    std::vector<uint8_t> buildExportTrackPart (const CommonSegInfo& common, int64_t& lastTick) const;
+    MidiEventPtr makeMarkerEvent() const;
 };
 
 struct OtsLayerInfo
@@ -303,6 +315,13 @@ public:
     std::vector<uint8_t> buildOts (int version) const;
     bool saveOtsFile (const juce::String& filePath) const;
     bool loadOtsFile (const juce::String& filePath);
+
+    // --- MIDI export ---
+    // A format-0 style MIDI file: the "SInt" setup part (after deriveCommonSetup),
+    // then the used sections by start tick, each behind the marker of its name.
+    // False when the file cannot be written or the style has no setup part or
+    // no used section; the old file then stays.
+    bool exportMidi (const juce::String& path);
 };
 
 // The built-in chord-table chunk and one-touch block every new document starts from.
@@ -327,6 +346,14 @@ enum class SysexForm
     midiFile,
     container
 };
+// An event at the tick; a tempo event (FF 51) of microseconds per quarter note.
+MidiEventPtr makeEvent (int64_t tick, uint8_t status, std::vector<uint8_t> data);
+MidiEventPtr tempoEvent (int64_t tick, uint32_t tempo);
+// A marker (FF 06) of the text.
+MidiEventPtr makeMarkerEvent (const std::string& text, int64_t tick);
+// A tempo change of a section's MIDI data scaled by the section's tempo over the
+// data's, kept within 30..280 beats per minute.
+uint32_t scaledTempo (uint32_t value, uint32_t sectionTempo, uint32_t midiTempo);
 std::vector<uint8_t> encodeEvents (const MidiEventList& events, int64_t& lastTick,
                                    SysexForm form = SysexForm::midiFile);
 MidiEventList collectSectionEvents (const SegInfo& section, const CommonSegInfo& common, int version);
