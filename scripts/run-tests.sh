@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs every test: the main
 # build (window tests under a virtual X server), then the headless libraries
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and last a short
-# fuzzing run of every reader of outside input. Each stage's time is printed
-# at the end.
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the lock-free
+# threads under ThreadSanitizer, and last a short fuzzing run of every reader
+# of outside input. Each stage's time is printed at the end.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -38,6 +38,15 @@ stage_done "sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 1200)
 stage_done "sanitizer tests"
+
+# The threads that share state without locks (the preview's render thread,
+# its audio callback and ring) under ThreadSanitizer.
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DHV_HEADLESS_ONLY=ON -DHV_TSAN=ON -DHV_BENCHMARKS=OFF
+cmake --build "$root/build-tsan" -j "$jobs" --target hv_core_tests
+(cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 timeout 600 ./hv_core_tests --gtest_brief=1 \
+    --gtest_filter='PreviewThread*:PreviewEngine*:AudioRing*:AudioOutput*:RenderBudget*')
+stage_done "thread sanitizer"
 
 # Each reader for a few seconds, one per core, starting from its seeds and past findings.
 bash "$root/scripts/fuzz.sh" --parallel "$jobs" all "${HV_FUZZ_SECONDS:-10}"

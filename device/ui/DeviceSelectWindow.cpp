@@ -270,10 +270,13 @@ void DeviceSelectWindow::fillAudioOutputs()
     audioDeviceNames = audio != nullptr ? audio->getOutputDeviceNames() : juce::StringArray();
     if (audioDeviceNames.isEmpty())
     {
+        // Without a sound card the list says so instead of staying blank.
+        audioList->setTextWhenNothingSelected (languageManager->translate ("No_Audio_Output_Device"));
         audioList->setEnabled (false);
     }
     else
     {
+        audioList->setTextWhenNothingSelected ({});
         audioList->setEnabled (true);
         int toSelect = 0;
         juce::String selectedText;

@@ -11,9 +11,9 @@
 // take imageMutex alone (ImageAccess).
 //
 // Pointers into the pool are valid only while sampleMutex is held. Every
-// change of the pool's size or storage happens under sampleMutex, and every
-// change that moves or frees its storage also raises imageChanged, so a render
-// pass that kept pointers from an earlier reload reloads before it reads again.
+// change of the pool's size or storage happens under sampleMutex and raises
+// imageChanged, so a render pass reloads the voice before it reads a pool that
+// changed.
 //
 // Only the model's thread writes the pool, and the render thread reads only
 // the bytes below poolUsed. So a new sample's bytes are copied in without the
@@ -157,6 +157,8 @@ public:
         explicit ImageAccess (VoiceBuffer& b) : buffer (b), lock (b.imageMutex) {}
         const std::vector<uint8_t>& image() const { return buffer.parameterImage; }
         bool imageChanged() const { return buffer.imageChanged.load() != 0; }
+        // The engine reloaded the image (it keeps no pool pointer from here).
+        void markImageLoaded() { buffer.imageChanged.store (0); }
 
     private:
         VoiceBuffer& buffer;

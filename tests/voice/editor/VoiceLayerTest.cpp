@@ -3,7 +3,9 @@
 // ctrl+S, failed opens and saves, and the keys the keyboard instrument plays.
 #include "VoicePageTestSupport.h"
 
+#include "support/TestAudioDevice.h"
 #include "support/TestRun.h"
+#include "voice/preview/AudioController.h"
 #include "voice/preview/PreviewEngineState.h"
 #include "voice/select/VoiceConvertWindow.h"
 
@@ -117,7 +119,7 @@ TEST_F (VoicePageTest, TheOpenedVoiceReachesThePreviewAndTheLinkedKeyboard)
     openThroughDialog (file);
 
     EXPECT_FALSE (getSharedVoiceBuffer()->copyParameterImage().empty()) << "the voice was committed";
-    EXPECT_EQ (PreviewEngineState::getInstance()->appliedCommon[6], voice->common[6]);
+    EXPECT_EQ (PreviewEngineState::getInstance()->controllerCache[6], voice->common[6]);
     EXPECT_TRUE (rig->keyboard->waitForMessages (1)) << "the common settings went to the keyboard";
 }
 
@@ -524,6 +526,31 @@ TEST_F (VoicePageTest, LeavingThePageReleasesHeldKeysAndStopsThePreview)
     EXPECT_FALSE (keyLit (64));
     EXPECT_EQ (voice->previewStarted, 0);
     EXPECT_FALSE (PreviewEngineState::getInstance()->renderThread.isThreadRunning());
+}
+
+TEST_F (VoicePageTest, EnteringAndLeavingThePageOpensAndClosesTheChosenOutput)
+{
+    hvtest::ScopedTestAudio devices { { { "Test", { "Speakers" } } } };
+    auto* audio = AudioController::getInstance();
+    main->setPage (1);
+    audio->reopenOutputDevice();
+    EXPECT_FALSE (hvtest::isAudioDeviceRunning()) << "nothing chosen, nothing opened";
+    ASSERT_TRUE (audio->selectOutputDevice ("Speakers"));
+    main->setPage (3);
+    main->setPage (1);
+    EXPECT_FALSE (hvtest::isAudioDeviceRunning());
+    EXPECT_FALSE (PreviewEngineState::getInstance()->renderThread.isThreadRunning());
+
+    main->setPage (3);
+    EXPECT_TRUE (hvtest::isAudioDeviceRunning());
+    EXPECT_TRUE (PreviewEngineState::getInstance()->renderThread.isThreadRunning());
+    auto& ring = audio->getRing();
+    EXPECT_TRUE (hvtest::pumpUntil ([&ring] { return ring.buffered() >= ring.getTargetFill(); }))
+        << "the thread renders for the device";
+    EXPECT_TRUE (hvtest::stepRunningAudioDevice());
+    main->setPage (1);
+    EXPECT_FALSE (hvtest::isAudioDeviceRunning());
+    EXPECT_EQ (audio->getOutputDeviceName(), "Speakers") << "kept for the next visit";
 }
 
 // --- The file-name label ---------------------------------------------------------------------------------
