@@ -162,7 +162,7 @@ void MIDIController::refreshDeviceList (bool isInput)
         listeners[i]->midiDevicesChanged (isInput);
 }
 
-void MIDIController::openDevice (bool isInput, const juce::String& name)
+bool MIDIController::openDevice (bool isInput, const juce::String& name)
 {
     {
         const juce::ScopedLock sl (portLock);
@@ -174,26 +174,33 @@ void MIDIController::openDevice (bool isInput, const juce::String& name)
                 break;
             }
         if (entry == nullptr)
-            return;
+            return false;
 
         if (isInput)
         {
             if (entry->inPort != nullptr)
-                return;
+                return true;
             entry->inPort = ports->openInput (name, *this);
-            if (entry->inPort != nullptr)
-                entry->inPort->start();
-            return;
+            if (entry->inPort == nullptr)
+                return false;
+            entry->inPort->start();
+            return true;
         }
 
         if (entry->outPort != nullptr)
-            return;
+            return true;
+        // A port that does not open changes nothing: the worker is not
+        // restarted, so sending stays suspended after an unplugged port.
+        auto port = ports->openOutput (name);
+        if (port == nullptr)
+            return false;
         // Raised before the port joins the list: no pass of the running worker
         // may deliver messages queued before the output opened.
         closing = true;
-        entry->outPort = ports->openOutput (name);
+        entry->outPort = std::move (port);
     }
     restartSendWorker();
+    return true;
 }
 
 void MIDIController::closeAllDevices (bool isInput, bool skipStop)

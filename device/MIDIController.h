@@ -70,8 +70,11 @@ public:
     // The next timer tick rescans both lists.
     void requestRescan() { tickCounter = rescanPeriod; }
 
-    // Message thread or the device dialog's connection worker.
-    void openDevice (bool isInput, const juce::String& name);
+    // Message thread or the device dialog's connection worker. Opens the first
+    // port of that list with the name; false when there is none or it did not
+    // open (an unplugged keyboard), which leaves the ports and the sending as
+    // they were. True when it is open, also when it already was.
+    bool openDevice (bool isInput, const juce::String& name);
     void closeAllDevices (bool isInput, bool skipStop = false);
 
     // Any thread.

@@ -89,7 +89,9 @@ void DeviceSelectWindow::buildControls()
         label->setJustification (juce::Justification::centredRight);
         label->setFont (createAppFont (22.0f));
         label->setTextColour (juce::Colour (0xFFFFFFFF));
-        label->setBounds (130, y, 120, 30);
+        // Right-aligned up to 20 pixels before the lists; the room to the left
+        // takes the longer translations.
+        label->setBounds (30, y, 220, 30);
         addAndMakeVisible (*label);
     };
     makeLabel (audioLabel, "Audio_Output", 35);
@@ -150,8 +152,9 @@ void DeviceSelectWindow::buildControls()
         status->setBounds (270, y, width, 30);
         addAndMakeVisible (*status);
     };
-    makeStatus (audioStatus, 80, 300);
-    makeStatus (midiStatus, 280, 350);
+    // Up to 20 pixels before the dialog's right edge: nothing else is on these rows.
+    makeStatus (audioStatus, 80, 510);
+    makeStatus (midiStatus, 280, 510);
 
     auto makeButton = [&] (std::unique_ptr<CustomImageButton>& button, const char* picture, juce::Rectangle<int> bounds) {
         button = std::make_unique<CustomImageButton>();
@@ -266,10 +269,13 @@ void DeviceSelectWindow::fillAudioOutputs()
     audioDeviceNames = audio != nullptr ? audio->getOutputDeviceNames() : juce::StringArray();
     if (audioDeviceNames.isEmpty())
     {
+        // Without a sound card the list says so instead of staying blank.
+        audioList->setTextWhenNothingSelected (languageManager->translate ("No_Audio_Output_Device"));
         audioList->setEnabled (false);
     }
     else
     {
+        audioList->setTextWhenNothingSelected ({});
         audioList->setEnabled (true);
         int toSelect = 0;
         juce::String selectedText;
@@ -455,12 +461,9 @@ void DeviceSelectWindow::openDeviceJob (const juce::String& input, const juce::S
     midi->closeAllDevices (true);
     midi->closeAllDevices (false);
     juce::Thread::sleep (reopenPauseMs);
-    if (input.isNotEmpty())
-        midi->openDevice (true, input);
-    if (output.isNotEmpty())
-        midi->openDevice (false, output);
-
-    if (! midi->isInputAndOutputOpen())
+    const bool opened = (input.isEmpty() || midi->openDevice (true, input))
+                        && (output.isEmpty() || midi->openDevice (false, output));
+    if (! opened || ! midi->isInputAndOutputOpen())
     {
         jobState = jobFailed;
         return;

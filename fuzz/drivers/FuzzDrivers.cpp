@@ -58,6 +58,7 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "vpi_file", runVpiFile, vpiFileSeeds },
         { "kit_file", runKitFile, kitFileSeeds },
         { "kpt_file", runKptFile, kptFileSeeds },
+        { "voice_preview", runVoicePreview, voicePreviewSeeds },
         { "recent_targets", runRecentTargets, recentTargetsSeeds },
         { "target_file", runTargetFile, targetFileSeeds },
         { "pack_file", runPackFile, packFileSeeds },

@@ -87,6 +87,8 @@ bool runKitFile (const uint8_t* data, size_t size);
 std::vector<Bytes> kitFileSeeds();
 bool runKptFile (const uint8_t* data, size_t size);
 std::vector<Bytes> kptFileSeeds();
+bool runVoicePreview (const uint8_t* data, size_t size);
+std::vector<Bytes> voicePreviewSeeds();
 
 bool runRecentTargets (const uint8_t* data, size_t size);
 std::vector<Bytes> recentTargetsSeeds();

@@ -1,8 +1,8 @@
 // Test entry point of the interface layer. Off-screen component tests run
 // without a display; tests that need a real window skip when there is none.
+#include "support/TestAudioDevice.h"
 #include "support/TestRun.h"
-#include "voice/model/VoiceManager.h"
-#include "voice/preview/AudioController.h"
+#include "app/core/ProcessServices.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -16,8 +16,7 @@ juce::JUCEApplicationBase* noApplication() { return nullptr; }
 int main (int argc, char** argv)
 {
     juce::JUCEApplicationBase::createInstance = &noApplication;
-    return hvtest::runAllTests (argc, argv, [] {
-        shutdownAudio();
-        shutdownVoiceServices(); // the preview engine and its thread, whichever test made them
-    });
+    // No system audio device: the same on every machine.
+    hvtest::useNoAudioDevices();
+    return hvtest::runAllTests (argc, argv, releaseProcessServices);
 }

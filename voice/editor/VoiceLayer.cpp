@@ -9,6 +9,7 @@
 #include "platform/FilePaths.h"
 #include "voice/editor/VoicePageControls.h"
 #include "voice/model/VoiceAudition.h"
+#include "voice/preview/AudioController.h"
 #include "voice/select/VoiceConvertWindow.h"
 
 namespace
@@ -218,12 +219,16 @@ void VoiceLayer::pageEntered()
     startPreviewEngine();
     applyCommonToPreview (voice->common);
     voice->sendCommonToDevice(); // sends only while linked
+    if (auto* audio = AudioController::getInstance())
+        audio->reopenOutputDevice();
 }
 
 void VoiceLayer::pageLeft()
 {
     releaseHeldKeys();
     voice->stopPreviewEngine();
+    if (auto* audio = AudioController::getInstance())
+        audio->closeOutputDevice();
 }
 
 void VoiceLayer::releaseHeldKeys()

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr int sustainController = 86;
 constexpr int modulationController = 1;
 // The common block holds five insertion-effect parameter values.
 constexpr int storedEffectParameters = 5;
@@ -49,30 +48,22 @@ const VoiceSplitRecord* firstPlayedRecord (const R8iInfoUse& splits)
 void startPreviewEngine()
 {
     getCurrentVoice()->previewStarted = 1;
-    auto& thread = PreviewEngineState::getInstance()->renderThread;
-    // Priority is only settable from the thread itself in this framework (and
-    // does nothing on Linux), so a running thread keeps its priority.
-    if (! thread.isThreadRunning())
-        thread.startThread (juce::Thread::Priority::low);
+    PreviewEngineState::startThread();
 }
 
 void CurrentVoice::stopPreviewEngine()
 {
-    PreviewEngineState::getInstance()->renderThread.stopThread (2000);
+    PreviewEngineState::stopThread();
     previewStarted = 0;
 }
 
 void applyCommonToPreview (const VoiceCommonBlock& common) { sendChangedControllers (common.bytes); }
 
-void sendPreviewController86 (int value) { toneGenControlChange (sustainController, value); }
+void sendPreviewController86 (int value) { previewControl86 (value); }
 
-void sendPreviewPitchBend (int value)
-{
-    PreviewEngineState::getInstance()->auditionPitchBend = value * 4 - 32768;
-    toneGenUpdateModulation (pitchBendSource);
-}
+void sendPreviewPitchBend (int value) { previewPitchBend (value); }
 
-void sendPreviewModulation (int value) { toneGenControlChange (modulationController, value); }
+void sendPreviewModulation (int value) { previewModulation (value); }
 
 // --- Keyboard messages ---------------------------------------------------------------
 
@@ -133,7 +124,7 @@ void VoiceManager::sendCommonToDevice() const
 
 void CurrentVoice::startAuditionNote (int note, int velocity)
 {
-    previewNoteOn (note, velocity, isDrumKit != 0);
+    previewNoteOn (note, velocity, isDrumKit != 0 ? 1 : 0);
     notifyGeneratorNoteOn (note, velocity);
 }
 

@@ -345,11 +345,7 @@ std::shared_ptr<VoiceBuffer> getSharedVoiceBuffer() { return sharedBuffer; }
 void shutdownVoiceServices()
 {
     // The engine goes first: its render thread reads the shared buffer.
-    if (PreviewEngineState::exists())
-    {
-        PreviewEngineState::getInstance()->renderThread.stopThread (2000);
-        PreviewEngineState::deleteInstance();
-    }
+    PreviewEngineState::deleteInstance();
     delete current;
     current = nullptr;
     sharedBuffer.reset();

@@ -10,6 +10,7 @@
 #include "support/KeyboardRig.h"
 #include "support/MessagePump.h"
 #include "support/TempDir.h"
+#include "support/TestAudioDevice.h"
 #include "voice/preview/AudioController.h"
 #include "controls/ControlTestSupport.h"
 
@@ -462,7 +463,8 @@ TEST_F (DeviceDialogTest, RefreshRescansAndReportsNoOpenPort)
     ASSERT_TRUE (pumpUntil ([this] { return dialog->getMidiInputList()->getNumItems() == 1; }, 100))
         << "the lists refill at once from the lists the controller holds";
     // The controller rescans at its next tick; a second refresh shows the new port.
-    pumpMessages (40);
+    ASSERT_TRUE (pumpUntil ([this] { return rig->midi().getDeviceNames (true).size() == 2; }))
+        << "the controller never rescanned";
     press (*dialog->getRefreshButton());
     EXPECT_EQ (dialog->getMidiInputList()->getNumItems(), 2);
     EXPECT_EQ (midiStatus(), tr ("Disconnected"));
@@ -533,26 +535,58 @@ TEST_F (DeviceDialogTest, ExportButtonAsksTheOwnerForTheChosenKind)
     EXPECT_EQ (owner.calls, juce::StringArray ({ "instrument", "xml" }));
 }
 
-TEST_F (DeviceDialogTest, AudioListShowsEachOutputWithItsTypeOrSaysThereIsNone)
+TEST_F (DeviceDialogTest, WithoutAudioOutputsTheListSaysSo)
 {
     makeDialog();
-    auto* audio = AudioController::getInstance();
-    ASSERT_NE (audio, nullptr);
-    const auto names = audio->getOutputDeviceNames();
     auto* list = dialog->getAudioList();
     EXPECT_EQ (list->getComponentID(), "audio");
-    ASSERT_EQ (list->getNumItems(), names.size());
-    for (int i = 0; i < names.size(); ++i)
-        EXPECT_EQ (list->getItemText (i), names[i] + "[" + audio->getDeviceTypeName (names[i]) + "]");
+    EXPECT_EQ (list->getNumItems(), 0);
+    EXPECT_FALSE (list->isEnabled());
+    EXPECT_EQ (list->getTextWhenNothingSelected(), tr ("No_Audio_Output_Device"));
+    EXPECT_NE (tr ("No_Audio_Output_Device"), "No_Audio_Output_Device") << "a key of the tables";
+    EXPECT_EQ (dialog->getAudioStatus()->getText(), tr ("Disconnected"));
+    EXPECT_EQ (dialog->getAudioStatus()->getTextColour(), juce::Colour (DeviceSelectWindow::badColour));
+    EXPECT_FALSE (dialog->getAudioLamp()->isVisible());
 
-    if (names.isEmpty())
-    {
-        // No audio device on this machine: the list is off and the status says so.
-        EXPECT_FALSE (list->isEnabled());
-        EXPECT_EQ (dialog->getAudioStatus()->getText(), tr ("Disconnected"));
-        EXPECT_EQ (dialog->getAudioStatus()->getTextColour(), juce::Colour (DeviceSelectWindow::badColour));
-        EXPECT_FALSE (dialog->getAudioLamp()->isVisible());
-    }
+    // A picture of the dialog, kept with HV_SNAPSHOT_DIR: the words stand in the list.
+    TempDir temp;
+    const char* keep = std::getenv ("HV_SNAPSHOT_DIR");
+    const auto folder = keep != nullptr && *keep != 0 ? juce::File (keep) : temp.file();
+    folder.createDirectory();
+    const auto picture = snapshot (*dialog);
+    juce::FileOutputStream out (folder.getChildFile ("device_dialog_no_audio.png"));
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    // The words are drawn dimmed (the list is off), but well above the box's dark fill.
+    int textPixels = 0;
+    const auto box = list->getBounds().getIntersection (picture.getBounds());
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            textPixels += picture.getPixelAt (x, y).getBrightness() > 0.3f ? 1 : 0;
+    EXPECT_GT (textPixels, 40) << "text drawn in the list";
+}
+
+TEST_F (DeviceDialogTest, AudioOutputsAreListedWithTheirTypeAndOpenWhenChosen)
+{
+    ScopedTestAudio devices ({ { "Alpha", { "Speakers", "Headphones" } }, { "Beta", { "Speakers", "Line Out" } } });
+    makeDialog();
+    auto* list = dialog->getAudioList();
+    ASSERT_EQ (list->getNumItems(), 3);
+    EXPECT_EQ (list->getItemText (0), "Speakers[Alpha]");
+    EXPECT_EQ (list->getItemText (2), "Line Out[Beta]");
+    EXPECT_TRUE (list->isEnabled());
+    EXPECT_TRUE (list->getTextWhenNothingSelected().isEmpty());
+
+    list->setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (AudioController::getInstance()->getOutputDeviceName(), "Line Out");
+    EXPECT_TRUE (isAudioDeviceRunning());
+    EXPECT_EQ (dialog->getAudioStatus()->getText(), tr ("Connected"));
+    EXPECT_TRUE (dialog->getAudioLamp()->isVisible());
+
+    refuseAudioDevice ("Headphones", true);
+    list->setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (dialog->getAudioStatus()->getText(), tr ("DEVICE_OPEN_ERROR"));
+    EXPECT_TRUE (pumpUntil ([list] { return list->getSelectedId() == 0; })) << "the choice is undone";
+    EXPECT_FALSE (isAudioDeviceRunning());
 }
 
 TEST_F (DeviceDialogTest, AudioStatusKinds)

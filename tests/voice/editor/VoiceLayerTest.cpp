@@ -3,6 +3,9 @@
 // ctrl+S, failed opens and saves, and the keys the keyboard instrument plays.
 #include "VoicePageTestSupport.h"
 
+#include "support/TestAudioDevice.h"
+#include "support/TestRun.h"
+#include "voice/preview/AudioController.h"
 #include "voice/preview/PreviewEngineState.h"
 #include "voice/select/VoiceConvertWindow.h"
 
@@ -116,7 +119,7 @@ TEST_F (VoicePageTest, TheOpenedVoiceReachesThePreviewAndTheLinkedKeyboard)
     openThroughDialog (file);
 
     EXPECT_FALSE (getSharedVoiceBuffer()->copyParameterImage().empty()) << "the voice was committed";
-    EXPECT_EQ (PreviewEngineState::getInstance()->appliedCommon[6], voice->common[6]);
+    EXPECT_EQ (PreviewEngineState::getInstance()->controllerCache[6], voice->common[6]);
     EXPECT_TRUE (rig->keyboard->waitForMessages (1)) << "the common settings went to the keyboard";
 }
 
@@ -393,7 +396,17 @@ TEST_P (VoicePageFailedOpen, LeavesPageAndVoiceAsTheyWereAndSendsNothing)
         openThroughDialog (good);
     const auto voiceBefore = voice->serialize();
     const auto imageBefore = getSharedVoiceBuffer()->copyParameterImage();
-    ASSERT_TRUE (linkAndForgetItsAnswer());
+    ASSERT_TRUE (rig->device().setLink (true));
+    // The pages answer the link by sending the common settings; the send queue is
+    // first in, first out, so once a marker sent after them arrives, they all have.
+    pumpMessages (50);
+    const Bytes marker { 0xBF, 0x03, 0x00 };
+    MIDIController::getInstance()->sendRaw (marker);
+    ASSERT_TRUE (pumpUntil ([this, &marker] {
+        const auto received = rig->keyboard->receivedMessages();
+        return std::find (received.begin(), received.end(), marker) != received.end();
+    }));
+    rig->keyboard->clearReceived();
 
     openThroughDialog (truncatedCopy (good, dir.child ("broken.voi")));
     pumpUntil ([this] { return ! boxes.seen.isEmpty(); }, 2000);
@@ -406,7 +419,11 @@ TEST_P (VoicePageFailedOpen, LeavesPageAndVoiceAsTheyWereAndSendsNothing)
     EXPECT_EQ (page->getFilePath(), editing ? good.getFullPathName() : juce::String());
     EXPECT_EQ (page->getFileNameLabel()->getText(), editing ? "sound.voi" : "");
     pumpMessages (100);
-    EXPECT_TRUE (rig->keyboard->receivedMessages().empty());
+    const auto received = rig->keyboard->receivedMessages();
+    juce::String shown;
+    for (const auto& m : received)
+        shown << juce::String::toHexString (m.data(), (int) m.size()) << "\n";
+    EXPECT_TRUE (received.empty()) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P (From, VoicePageFailedOpen, ::testing::Bool(),
@@ -478,7 +495,13 @@ TEST_F (VoicePageTest, ANoteMessageTooShortForItsVelocityLightsNothing)
     alignas (juce::MidiMessage) unsigned char storage[sizeof (juce::MidiMessage)];
     std::memset (storage, 0x64, sizeof (storage));
     const uint8_t bytes[] = { 0x90, 0x3C };
-    auto* shortNote = new (storage) juce::MidiMessage (bytes, 2);
+    juce::MidiMessage* shortNote = nullptr;
+    {
+        // JUCE's debug build checks the length against the status and says so.
+        const ExpectedJuceAssertions lengthCheck;
+        shortNote = new (storage) juce::MidiMessage (bytes, 2);
+        EXPECT_GT (lengthCheck.count(), 0);
+    }
     page->midiMessageReceived (*shortNote);
     shortNote->~MidiMessage();
     EXPECT_FALSE (keyLit (60));
@@ -503,6 +526,31 @@ TEST_F (VoicePageTest, LeavingThePageReleasesHeldKeysAndStopsThePreview)
     EXPECT_FALSE (keyLit (64));
     EXPECT_EQ (voice->previewStarted, 0);
     EXPECT_FALSE (PreviewEngineState::getInstance()->renderThread.isThreadRunning());
+}
+
+TEST_F (VoicePageTest, EnteringAndLeavingThePageOpensAndClosesTheChosenOutput)
+{
+    hvtest::ScopedTestAudio devices { { { "Test", { "Speakers" } } } };
+    auto* audio = AudioController::getInstance();
+    main->setPage (1);
+    audio->reopenOutputDevice();
+    EXPECT_FALSE (hvtest::isAudioDeviceRunning()) << "nothing chosen, nothing opened";
+    ASSERT_TRUE (audio->selectOutputDevice ("Speakers"));
+    main->setPage (3);
+    main->setPage (1);
+    EXPECT_FALSE (hvtest::isAudioDeviceRunning());
+    EXPECT_FALSE (PreviewEngineState::getInstance()->renderThread.isThreadRunning());
+
+    main->setPage (3);
+    EXPECT_TRUE (hvtest::isAudioDeviceRunning());
+    EXPECT_TRUE (PreviewEngineState::getInstance()->renderThread.isThreadRunning());
+    auto& ring = audio->getRing();
+    EXPECT_TRUE (hvtest::pumpUntil ([&ring] { return ring.buffered() >= ring.getTargetFill(); }))
+        << "the thread renders for the device";
+    EXPECT_TRUE (hvtest::stepRunningAudioDevice());
+    main->setPage (1);
+    EXPECT_FALSE (hvtest::isAudioDeviceRunning());
+    EXPECT_EQ (audio->getOutputDeviceName(), "Speakers") << "kept for the next visit";
 }
 
 // --- The file-name label ---------------------------------------------------------------------------------

@@ -250,29 +250,6 @@ protected:
         waitForJob();
     }
 
-    // Links the keyboard and waits until what the page sends in answer (the
-    // voice's common settings) has reached it, then forgets what it received:
-    // a fixed pause lost the race on a loaded machine.
-    bool linkAndForgetItsAnswer()
-    {
-        if (! rig->device().setLink (true))
-            return false;
-        // The link notification was posted before setLink returned.
-        auto handled = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([handled] { *handled = true; });
-        if (! pumpUntil ([handled] { return *handled; }))
-            return false;
-        // Sent in queue order: once the marker is there, so is all before it.
-        const Bytes marker { 0xFE };
-        rig->midi().sendRaw (marker);
-        const bool arrived = pumpUntil ([this, &marker] {
-            const auto got = rig->keyboard->receivedMessages();
-            return std::find (got.begin(), got.end(), marker) != got.end();
-        });
-        rig->keyboard->clearReceived();
-        return arrived;
-    }
-
     // A note or other message from the simulated keyboard, delivered.
     void fromKeyboard (const Bytes& message)
     {

@@ -220,9 +220,9 @@ class AuditionBend : public Audition, public ::testing::WithParamInterface<BendC
 
 TEST_P (AuditionBend, ReachesTheEngineCentredOnZero)
 {
-    engine().auditionPitchBend = 12345;
+    engine().generator.parts[0].pitchBend = 12345;
     receive ({ 0xE4, GetParam().lsb, GetParam().msb });
-    EXPECT_EQ (engine().auditionPitchBend, GetParam().engineValue);
+    EXPECT_EQ (engine().generator.parts[0].pitchBend, GetParam().engineValue);
 }
 
 INSTANTIATE_TEST_SUITE_P (Audition, AuditionBend,
@@ -252,7 +252,7 @@ TEST_F (Audition, ASustainReportThatChangesNothingSendsNothing)
 {
     receive (sustainReport (0, 127));
     ASSERT_EQ (engine().auditionController (86), 100);
-    toneGenControlChange (86, 7); // a marker the repeated report must leave alone
+    engine().generator.toneGenControlChange (86, 7); // a marker the repeated report must leave alone
     receive (sustainReport (0, 127));
     EXPECT_EQ (engine().auditionController (86), 7);
     receive (sustainReport (1, 1)); // the panel under a held pedal changes nothing either
@@ -276,7 +276,7 @@ TEST_F (Audition, MessagesArriveAsFrameworkMessagesToo)
     voice->handleAuditionMidi (juce::MidiMessage (report.data(), (int) report.size()));
     EXPECT_EQ (voice->pedalState, 1);
     voice->handleAuditionMidi (juce::MidiMessage::pitchWheel (1, 0));
-    EXPECT_EQ (engine().auditionPitchBend, -32768);
+    EXPECT_EQ (engine().generator.parts[0].pitchBend, -32768);
 }
 
 // Cut-off and foreign messages: each read is within the message (the sanitizer
@@ -298,7 +298,7 @@ TEST_F (Audition, ShortAndForeignMessagesAreDroppedWithoutReadingPastThem)
     EXPECT_EQ (voice->pedalState, 0);
     EXPECT_EQ (engine().auditionController (86), -1);
     EXPECT_EQ (engine().auditionController (1), -1);
-    EXPECT_EQ (engine().auditionPitchBend, 0);
+    EXPECT_EQ (engine().generator.parts[0].pitchBend, 0);
     voice->handleAuditionMidi (nullptr, 3);
 }
 
@@ -331,7 +331,7 @@ TEST_F (Audition, TheCommonBlockAndSustainValuesReachTheEngine)
 {
     voice->common[6] = 77;
     applyCommonToPreview (voice->common);
-    EXPECT_EQ (engine().appliedCommon, voice->common.bytes);
+    EXPECT_EQ (engine().controllerCache, voice->common.bytes);
     sendPreviewController86 (33);
     EXPECT_EQ (engine().auditionController (86), 33);
     sendPreviewModulation (12);

@@ -1,0 +1,375 @@
+#pragma once
+// The preview's tone generator, in two layers like a sound chip and its
+// control program. The lower layer is a register file of 250 voice slots and
+// a block renderer that turns the registers into stereo frames (sample
+// playback with one resampling oscillator, a level ramp, a filter with a
+// ramping cutoff and a pan pair per voice); it knows nothing of notes. The
+// upper layer (parts, notes, controllers, envelopes) writes the registers.
+//
+// Fixed point throughout: pitch in 1/256 semitone, levels in -32,768..32,767,
+// controller values 0..127 with 64 neutral for offsets, one control tick per
+// 512 frames at 44.1 kHz.
+//
+// Not thread-safe: the owner runs every call under the voice buffer's image
+// mutex, and rendering under both of its mutexes. Rendering allocates nothing.
+#include "voice/preview/AudioRing.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// Register numbers of toneGenWriteRegister.
+enum ToneGenRegister : int
+{
+    panRegister = 0x0002,          // left level << 8 | right level
+    cutoffRegister = 0x0800,       // high: cutoff
+    levelRegister = 0x0801,        // high: level
+    resonanceRegister = 0x0803,    // high: resonance
+    cutoffRampRegister = 0x0C00,   // high: step (signed), low: target
+    levelRampRegister = 0x0C01,    // high: step (signed), low: target
+    smoothingRegister = 0x0C03,    // low: output smoothing
+    startAddressRegister = 0x1001, // sample (value >> 4), format (value & 0x0C)
+    loopStartRegister = 0x1002,    // 1/16 sample
+    loopEndRegister = 0x1003,      // 1/16 sample
+    stepRegister = 0x1004,         // 16.16 samples per frame
+    volumeRegister = 0x1005,       // high: volume
+    statusRegister = 0x3400,       // status; bits 24-27 the filter type
+};
+
+// Status bits of a slot.
+constexpr uint32_t voiceOffStatus = 0x400000;  // not rendered
+constexpr uint32_t fastDampStatus = 0x200000;
+
+// Filter types of a slot (any other value is the state-variable low-pass).
+enum ToneGenFilterType : int
+{
+    highPassFilter = 2,
+    bandPassFilter = 4,
+    onePoleFilter = 7,
+};
+
+// One voice slot as the block renderer sees it.
+struct VoiceRegisters
+{
+    uint64_t position = 0; // 1/65,536 sample; the integer part indexes the pool in samples
+    uint32_t format = 0;   // 0: 8-bit unsigned samples; otherwise 16-bit signed
+    uint64_t loopStart = 0; // 1/16 sample
+    uint64_t loopEnd = 0;   // 1/16 sample
+    uint32_t step = 0;      // 16.16: 65,536 plays one stored sample per frame at 44.1 kHz
+    uint32_t status = voiceOffStatus;
+    int32_t volume = 0;
+    int32_t level = 0;
+    int32_t levelTarget = 0;
+    int16_t levelStep = 0;
+    int32_t cutoff = 0; // 0..32,767 = 0.0..1.0
+    int32_t cutoffTarget = 0;
+    int16_t cutoffStep = 0;
+    int16_t resonance = 0; // damping x 16,384
+    float filterState1 = 0; // low-pass state, or the previous input of the one-pole filter
+    float filterState2 = 0; // band-pass state, or the previous output of the one-pole filter
+    int32_t panLeft = 0;    // 0..255
+    int32_t panRight = 0;
+    int32_t filterType = 0;
+    int16_t smoothing = 0; // x 32,768
+    float smoothedOut = 0;
+
+    bool isOn() const { return (status & voiceOffStatus) == 0; }
+};
+
+// Modulation sources (the bits of toneGenUpdateModulation).
+constexpr uint32_t wheelSource = 0x10000;
+constexpr uint32_t pitchBendSource = 0x20000;
+constexpr uint32_t aftertouchSource = 0x40000;
+constexpr uint32_t ac1Source = 0x80000;
+constexpr uint32_t ac2Source = 0x100000;
+
+// One modulation destination of a part (pitch, filter, amplitude).
+struct ModulationDestination
+{
+    std::array<int8_t, 4> baseDepths {}; // AC1, AC2, wheel, aftertouch
+    std::array<int8_t, 4> lfoDepths {};
+    int8_t bendDepth = 0; // for pitch: the bend range in semitones
+    int8_t bendLfoDepth = 0;
+    uint16_t sources = 0; // bits 16-31 of the source mask
+    int16_t base = 0;
+    int16_t lfoDepth = 0;
+};
+
+enum ModulationTarget : int
+{
+    pitchTarget,
+    filterTarget,
+    amplitudeTarget,
+};
+
+// Bits of ToneGenPart::mode.
+enum PartMode : uint8_t
+{
+    softPedalMode = 0x01,
+    sustainMode = 0x02,
+    scaleTuningMode = 0x04,
+    velocityScalingMode = 0x08,
+    drumPartMode = 0x10,
+    monophonicMode = 0x40,
+    portamentoMode = 0x80,
+};
+
+// One part: a MIDI-style channel with its controller state. Defaults are the
+// part reset's values.
+struct ToneGenPart
+{
+    uint8_t decayOffset = 64, releaseOffset = 64, attackOffset = 64, brightness = 64; // 75, 72, 73, 74
+    uint8_t vibratoDelay = 64, vibratoRate = 64, vibratoDepth = 64, resonance = 64;   // 78, 76, 77, 71
+    int16_t filterMod = 0, ampMod = 0;
+    int16_t pitchMod = 0; // pitch bend included
+    uint16_t portamentoSpeed = 4096;
+    uint16_t volumeGain = 0;
+    uint8_t expression = 127, volume = 100;
+    uint8_t mode = 0; // PartMode bits
+    int8_t noteShift = 0;
+    int16_t fineTune = 0; // 1/256 semitone
+    int16_t pan = 0;
+    uint8_t chorusSend = 0, reverbSend = 40;
+    uint8_t monoVelocity = 0, monoNote = 0;
+    uint8_t legatoMode = 0, legatoHeld = 0;
+    int16_t legatoFirstNote = 0;
+    int32_t portamentoTarget = 0, portamentoCurrent = 0;
+    std::array<ModulationDestination, 3> modDest {};
+    uint8_t ac1 = 0, ac2 = 0, modWheel = 0, aftertouch = 0;
+    uint8_t ac1Controller = 30, ac2Controller = 31;
+    int16_t pitchBend = 0; // value x 4 - 32,768
+    std::array<int8_t, 12> scaleTuning {};
+    std::array<uint64_t, 2> heldKeys {};
+    uint32_t parameterSelect = 0xFFFFFFFF; // NRPN LSB, MSB, RPN LSB, MSB
+    uint8_t bankLsb = 0, bankMsb = 0;
+    int8_t coarseValue = 0, fineValue = 0;
+    int8_t panController = 0;
+    uint8_t damperLevel = 0;
+    int8_t velocityDepth = 0, velocityOffset = 0;
+    uint8_t voiceReserve = 2, voiceCount = 0;
+    uint8_t portamentoSource = 0;
+    uint8_t keySelect = 0;
+    uint8_t footValue = 0;
+    uint8_t channel = 0;
+    uint32_t damperOn = 0;
+    uint32_t damperMaxNote = 127;
+    std::array<uint8_t, 128> sostenutoNotes {};
+};
+
+// Bits of ToneGenVoice::state (0: the voice is free).
+constexpr uint32_t voicePartMask = 0x3F;
+constexpr uint32_t voiceReleased = 0x40;
+constexpr uint32_t voiceKeyHeld = 0x80; // with voiceReleased: being damped
+constexpr uint32_t voiceNoteMask = 0x7F00;
+constexpr uint32_t voiceSostenuto = 0x8000;
+constexpr uint32_t voiceOneShot = 0x800000;
+constexpr uint32_t voiceInvertedCutoff = 0x2000000;
+constexpr uint32_t voiceKeyOffOn = 0x10000000;
+constexpr uint32_t voiceKeyOffWaiting = 0x20000000;
+constexpr uint32_t voiceDual = 0x40000000;
+
+// One voice of the upper layer; it owns register slot n of voice n.
+struct ToneGenVoice
+{
+    static constexpr uint8_t none = 0xFF;
+
+    uint32_t state = 0;
+    uint16_t keyOffLevel = 0;
+    uint8_t addressMode = 0;
+    uint8_t startDelay = 0;
+    // Voices of the same note that started silent; none = 0xFF.
+    std::array<uint8_t, 80> companions = [] {
+        std::array<uint8_t, 80> a {};
+        a.fill (none);
+        return a;
+    }();
+    int32_t releaseModifier = 0;
+    // Links in the free or the active list.
+    uint8_t next = none, previous = none;
+    bool linked = false; // on the active list
+};
+
+// Heads and tails of the two voice lists (none = 0xFF); the active head is the oldest voice.
+struct ToneGenVoiceList
+{
+    uint8_t freeHead = 0, freeTail = 0, activeHead = 0, activeTail = 0;
+};
+
+// A voice started by the note being processed, with its register's status bits.
+struct StartedVoice
+{
+    uint8_t voice = 0;
+    uint32_t status = 0;
+};
+
+struct SplitMatch;
+
+// What every element of one note reads: the note word, the key (the note, or
+// the selected key), and the drum entry's pitch and level offsets.
+struct NoteContext
+{
+    uint32_t noteWord = 0;
+    int key = 0;
+    int16_t drumPitch = 0;
+    int levelOffset = 0;
+};
+
+// A drum setup entry: 32 bytes, 64 neutral for the shaping indices.
+using DrumEntry = std::array<uint8_t, 32>;
+using DrumMap = std::array<DrumEntry, 64>;
+
+class ToneGenerator
+{
+public:
+    static constexpr int registerSlots = 250;
+    static constexpr int voiceCount = 128;
+    static constexpr int partCount = 64;
+    static constexpr int tickFrames = 512;
+    static constexpr int maxPassFrames = 3000;
+    // The rate the tables are made for; other rates are scaled to it.
+    static constexpr int engineRate = 44100;
+
+    ToneGenerator();
+
+    // Clears everything, switches every slot off and resets all parts.
+    void toneGenInit();
+    // Every voice off at once (the voice image changed); part settings stay.
+    void toneGenReset();
+
+    // --- Register file and block renderer ---------------------------------------------------
+
+    // Writes one register of one slot; unknown numbers and slots are ignored.
+    void toneGenWriteRegister (int registerNumber, int voice, uint32_t value);
+    VoiceRegisters& registers (int voice) { return registerFile[(size_t) voice]; }
+    const VoiceRegisters& registers (int voice) const { return registerFile[(size_t) voice]; }
+
+    // The sample pool the voices play (valid while the owner holds the
+    // sample mutex); null plays nothing.
+    void setSamplePool (const uint8_t* pool, size_t bytes);
+    // The voice image notes are played from (valid while the owner holds the
+    // image mutex and has not seen the image change).
+    void setParameterImage (const uint8_t* image, size_t bytes);
+    // The device's rate. At any rate but 44.1 kHz steps are scaled by
+    // 44,100 / rate and a tick lasts 512 x rate / 44,100 frames, so pitch and
+    // envelope times do not change with the device.
+    void setOutputRate (double rate);
+    double getOutputRate() const { return outputRate; }
+
+    // Renders `frames` frames into the buffers (overwritten), in passes of at
+    // most 3,000 frames, each after the control ticks that it completes.
+    void renderFrames (int frames, float* left, float* right);
+    // Renders what the ring lacks of its target fill (100 to 3,000 frames,
+    // nothing when it holds enough) and appends it. Returns the frames rendered.
+    int toneGenRender (AudioRing& ring);
+    // Advances envelopes, LFOs and glides by whole ticks.
+    void toneGenControlRateUpdate (int ticks);
+
+    // Frames rendered since the last whole tick (0..511 at 44.1 kHz).
+    int getFrameRemainder() const;
+    int64_t getTicksRun() const { return ticksRun; }
+    // Slots of the 128 voices that the renderer plays.
+    int getSoundingSlots() const;
+
+    // --- Parts -----------------------------------------------------------------------------
+
+    std::array<ToneGenPart, partCount> parts;
+    // Speed of the engine's modulation LFO.
+    uint16_t modulationLfoSpeed = 3328;
+
+    // Resets parts 16 x block .. 16 x block + 15.
+    void toneGenResetPartBlock (int block);
+    // Play mode 4 on (legato) or off (the legato phrase forgotten); either
+    // releases the part's voices.
+    void setLegato (int part, bool on);
+    // 2 x q^2 with q = (127 x volume x expression x 127) >> 21.
+    static uint16_t volumeGain (int volume, int expression);
+
+    // --- Voices ----------------------------------------------------------------------------
+
+    std::array<ToneGenVoice, voiceCount> voices {};
+    ToneGenVoiceList voiceList;
+    int voiceCountActive = 0;
+    std::array<StartedVoice, voiceCount> startedVoices {};
+    int startedCount = 0;
+
+    // A free voice for the note word (bits 16-21 the part), stealing one when
+    // none is free: a damped voice, else a released one (not for a drum
+    // part), else one of a part above its reserve, else the oldest. Always a voice.
+    int toneGenAllocateVoice (uint32_t noteWord);
+    // Moves an allocated voice to the newest end of the active list and adds it to the started list.
+    void toneGenLinkVoice (int voice);
+    // Back to the free list (low voices to its head, high ones to its tail), slot off at once.
+    void toneGenFreeVoice (int voice);
+
+    // --- Drum setup -----------------------------------------------------------------------
+
+    static constexpr int drumMapCount = 32;
+    std::array<DrumMap, drumMapCount> drumMaps {};
+    // Parts 0..9 use maps 1..10, 16..25 maps 11..20, 32..41 maps 21..30, 57 map 31, the rest map 0.
+    static int drumMapOf (int part);
+    // The part's entry for the note (below 21 the first, above 84 the last).
+    DrumEntry& drumEntry (int part, int note);
+    void resetDrumMaps();
+
+    // --- Notes and controllers -------------------------------------------------------------
+    // Notes start and release voices; the last velocity per note and value per
+    // controller of the audition part are also kept. Controllers are only recorded.
+
+    void toneGenNoteOnOff (int note, int velocity);
+    // Every voice of the part damped and switched off at once.
+    void toneGenKillPart (int part);
+    // Pedals: sustain (64 and above down), sostenuto, the damper depth
+    // (controller 86) and all notes off (value 0, or 3 also ending what only
+    // the sustain pedal holds; other values do nothing).
+    void toneGenSustain (int part, int value);
+    void toneGenSostenuto (int part, int value);
+    void toneGenDamper (int part, int value);
+    void toneGenAllNotesOff (int part, int value);
+    // The 16.16 step of a pitch value (256 a semitone, 16,384 one sample per frame).
+    static uint32_t stepForPitch (int pitch);
+    void toneGenControlChange (int controller, int value);
+    void toneGenUpdateModulation (uint32_t sources, int part);
+    void toneGenReleaseAll (int part);
+
+    int recordedVelocity (int note) const;       // 0 when not sounding
+    int recordedController (int controller) const; // -1 until sent
+
+private:
+    void resetPart (int index);
+    // Monophonic play: the held keys, the sounding note and legato phrases.
+    void monophonicNote (int part, int note, int velocity);
+    void startNote (uint32_t noteWord);
+    void startElement (const NoteContext& context, const SplitMatch& split, const uint8_t* element);
+    // Writes the status of every voice the note started; silent ones become companions.
+    void finishStartedVoices();
+    void releaseNote (int part, int note);
+    void releaseVoice (int voice);
+    void dampNote (int part, int note);
+    // Damp: released and key-held, the level falling fast; freed at the next update.
+    void fastRelease (int voice);
+    void buildVoiceList();
+    void unlink (int voice, uint8_t& head, uint8_t& tail);
+    void dampVoice (int voice);
+    int stealVoice (uint32_t noteWord);
+    int reuse (int voice);
+
+    void renderPass (int frames, float* left, float* right);
+    void renderVoice (VoiceRegisters& voice, int frames, float* left, float* right) const;
+    bool playsInsidePool (const VoiceRegisters& voice) const;
+
+    std::array<VoiceRegisters, registerSlots> registerFile {};
+    const uint8_t* pool = nullptr;
+    size_t poolBytes = 0;
+    const uint8_t* image = nullptr;
+    size_t imageBytes = 0;
+
+    double outputRate = engineRate;
+    uint32_t stepScale = 65536; // 16.16: 44,100 / rate
+    int32_t tickRate = engineRate;
+    // Frames x 44,100 since the last tick; a tick is 512 x rate of these.
+    int64_t tickRemainder = 0;
+    int64_t ticksRun = 0;
+
+    std::array<int16_t, 128> noteVelocities {};
+    std::array<int16_t, 128> controllerValues {};
+};
