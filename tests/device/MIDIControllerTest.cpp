@@ -190,13 +190,29 @@ TEST_F (MIDIControllerTest, AnOutputThatThrowsCostsOnlyThatMessageTheRemainingOu
     midi->openDevice (false, "Synth");
     hub->setOutputThrows ("Keys", true);
     midi->sendRaw ({ 0x90, 0x01, 0x01 });
-    hvtest::pumpMessages (60);
+    ASSERT_TRUE (hvtest::pumpUntil ([&] { return hub->refusedSends ("Keys") == 1; }, 2000));
     EXPECT_TRUE (hub->sentTo ("Synth").empty()) << "a throwing output skips the outputs after it";
 
     hub->setOutputThrows ("Keys", false);
     midi->sendRaw ({ 0x90, 0x02, 0x02 });
     ASSERT_TRUE (waitForSent ("Synth", 1)) << "the send worker goes on after a throwing output";
     EXPECT_EQ (hub->sentTo ("Keys"), std::vector<Bytes> ({ { 0x90, 0x02, 0x02 } }));
+}
+
+// Each output that opens restarts the send worker; two restarts at once must
+// neither hang nor leave the worker stopped.
+TEST_F (MIDIControllerTest, OutputsOpenedFromTwoThreadsAtOnceBothGetWhatIsSentNext)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        midi->closeAllDevices (false);
+        std::thread other ([this] { midi->openDevice (false, "Synth"); });
+        midi->openDevice (false, "Keys");
+        other.join();
+    }
+    midi->sendRaw ({ 0x90, 0x03, 0x03 });
+    EXPECT_TRUE (waitForSent ("Keys", 1));
+    EXPECT_TRUE (waitForSent ("Synth", 1));
 }
 
 TEST_F (MIDIControllerTest, AllNotesOffIsSentAtOnceAndNeverWhileTheSendWorkerWrites)
