@@ -142,3 +142,52 @@ tile voice_create_drum         "$line"  "$dark"    "$grey"  "${drumMark[@]}"
 tile voice_create_drum_down    "$green" '#1E3A2C' "$green" "${drumMark[@]}"
 convert -size 180x40 xc:none -stroke "$green" -strokewidth 1 -fill "$green" -draw "roundrectangle 0.5,0.5 179.5,39.5 6,6" \
         -depth 8 -strip "PNG32:$out/voice_ok.png"
+# Voice pages' popovers: the panel under the slider, the value bubbles (the
+# small one of the audition velocity) and the step buttons; the dialog button
+# of the note choice (caption drawn on top).
+convert -size 430x60 xc:none -stroke "$grey" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 429.5,59.5 8,8" \
+        -depth 8 -strip "PNG32:$out/popover_panel.png"
+convert -size 64x30 xc:none -stroke none -fill "$red" -draw "roundrectangle 0,0 63,29 8,8" \
+        -depth 8 -strip "PNG32:$out/popover_bubble.png"
+convert -size 28x22 xc:none -stroke none -fill "$red" -draw "roundrectangle 0,0 27,21 6,6" \
+        -depth 8 -strip "PNG32:$out/popover_bubble_small.png"
+step() { # name fill draw-commands...
+  local name=$1 fill=$2; shift 2
+  convert -size 24x24 xc:none -stroke "$grey" -strokewidth 1 -fill "$fill" -draw "roundrectangle 0.5,0.5 23.5,23.5 5,5" \
+          -stroke "$white" -strokewidth 2 "$@" -depth 8 -strip "PNG32:$out/$name.png"
+}
+minus=(-draw "line 7,12 17,12")
+step popover_step_down         "$dark"  "${minus[@]}"
+step popover_step_down_pressed "$green" "${minus[@]}"
+step popover_step_up           "$dark"  "${minus[@]}" -draw "line 12,7 12,17"
+step popover_step_up_pressed   "$green" "${minus[@]}" -draw "line 12,7 12,17"
+convert -size 180x40 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 179.5,39.5 6,6" \
+        -depth 8 -strip "PNG32:$out/voice_dialog_button.png"
+convert -size 180x40 xc:none -stroke "$green" -strokewidth 1 -fill "$green" -draw "roundrectangle 0.5,0.5 179.5,39.5 6,6" \
+        -depth 8 -strip "PNG32:$out/voice_dialog_button_down.png"
+# Sample page: the audition-velocity face and the drum-key box (text drawn on
+# top), the sub-page tabs, and the Add, Delete, Solo and Mute buttons.
+convert -size 26x22 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 25.5,21.5 4,4" \
+        -depth 8 -strip "PNG32:$out/sample_velocity.png"
+convert -size 100x30 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 99.5,29.5 5,5" \
+        -depth 8 -strip "PNG32:$out/sample_note_box.png"
+convert -size 80x30 xc:none -stroke none -fill "$dark" -draw "rectangle 0,0 79,29" \
+        -depth 8 -strip "PNG32:$out/sample_tab.png"
+convert -size 80x30 xc:none -stroke none -fill "$dark" -draw "rectangle 0,0 79,29" -fill "$green" -draw "rectangle 0,27 79,29" \
+        -depth 8 -strip "PNG32:$out/sample_tab_on.png"
+mark() { # name border fill mark-colour draw-commands...
+  local name=$1 border=$2 fill=$3 colour=$4; shift 4
+  convert -size 24x24 xc:none -stroke "$border" -strokewidth 1 -fill "$fill" -draw "roundrectangle 0.5,0.5 23.5,23.5 5,5" \
+          -stroke "$colour" -strokewidth 2 -fill none "$@" -depth 8 -strip "PNG32:$out/$name.png"
+}
+plus=(-draw "line 6,12 18,12" -draw "line 12,6 12,18")
+cross=(-draw "line 7,7 17,17" -draw "line 17,7 7,17")
+mark sample_add         "$line"  "$dark"    "$grey"  "${plus[@]}"
+mark sample_add_down    "$green" '#1E3A2C' "$green" "${plus[@]}"
+mark sample_delete      "$line"  "$dark"    "$grey"  "${cross[@]}"
+mark sample_delete_down "$green" '#1E3A2C' "$green" "${cross[@]}"
+letter=(-stroke none -font DejaVu-Sans-Bold -pointsize 14 -gravity center)
+mark sample_solo        "$line"  "$dark"    "$grey"  "${letter[@]}" -fill "$grey"  -annotate +0+0 S
+mark sample_solo_on     "$green" '#1E3A2C' "$green" "${letter[@]}" -fill "$green" -annotate +0+0 S
+mark sample_mute        "$line"  "$dark"    "$grey"  "${letter[@]}" -fill "$grey"  -annotate +0+0 M
+mark sample_mute_on     "$red"   '#3A1620' "$red"   "${letter[@]}" -fill "$red"   -annotate +0+0 M

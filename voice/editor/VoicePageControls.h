@@ -19,6 +19,8 @@ inline constexpr const char* CreateGeneralDown = "voice_create_general_down_png"
 inline constexpr const char* CreateDrum = "voice_create_drum_png";
 inline constexpr const char* CreateDrumDown = "voice_create_drum_down_png";
 inline constexpr const char* Ok = "voice_ok_png";                     // 180 x 40
+inline constexpr const char* DialogButton = "voice_dialog_button_png"; // 180 x 40
+inline constexpr const char* DialogButtonDown = "voice_dialog_button_down_png";
 } // namespace VoicePictures
 
 // The caption colours of the Voice page.

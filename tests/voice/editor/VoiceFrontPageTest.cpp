@@ -120,28 +120,11 @@ TEST_F (VoicePageTest, TheSwitchShowsOneEditAreaAndKeepsItAcrossVoices)
 
 // --- Pictures --------------------------------------------------------------------------------------
 
-namespace
-{
-// Kept in HV_SNAPSHOT_DIR when it is set.
-juce::Image keepPicture (juce::Component& c, const char* name, const TempDir& temp)
-{
-    const char* keep = std::getenv ("HV_SNAPSHOT_DIR");
-    const auto folder = keep != nullptr && *keep != 0 ? juce::File (keep) : temp.file();
-    folder.createDirectory();
-    auto picture = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
-    return picture;
-}
-} // namespace
-
 TEST_F (VoicePageTest, PicturesOfTheFrontPageTheCreateDialogAndAKit)
 {
     main->setPage (3);
     pumpMessages (50);
-    const auto front = keepPicture (*main, "voice_front_page.png", dir);
+    const auto front = keepPicture (*main, "voice_front_page.png");
     // The page's line under the title strip, the front page's line at 312 below it.
     EXPECT_EQ (front.getPixelAt (170 + 500, 40), juce::Colour (voiceAccentColour));
     EXPECT_EQ (front.getPixelAt (170 + 500, 40 + 312), juce::Colour (voiceAccentColour));
@@ -149,7 +132,7 @@ TEST_F (VoicePageTest, PicturesOfTheFrontPageTheCreateDialogAndAKit)
 
     page->showCreateDialog();
     pumpMessages (50);
-    const auto dialog = keepPicture (*main, "voice_create_dialog.png", dir);
+    const auto dialog = keepPicture (*main, "voice_create_dialog.png");
     const auto body = shownCreateDialog (*main)->getBoundsInParent();
     EXPECT_GT (countPixels (dialog, body.withTrimmedTop (280).withHeight (40), juce::Colour (voiceAccentColour)), 3000)
         << "the OK face";
@@ -158,7 +141,7 @@ TEST_F (VoicePageTest, PicturesOfTheFrontPageTheCreateDialogAndAKit)
     openThroughDialog (writeVoiceFile (dir, "Rock Kit With A Name Far Too Long For The Strip.kit", voiceFileKinds[2]));
     fromKeyboard ({ 0x90, 36, 100 });
     pumpMessages (50);
-    const auto kit = keepPicture (*main, "voice_editing_kit.png", dir);
+    const auto kit = keepPicture (*main, "voice_editing_kit.png");
     EXPECT_EQ (page->getFileNameLabel()->getText(), "Rock Kit With A Name Far Too....kit");
     EXPECT_EQ (page->getFileNameLabel()->getTooltip(), "Rock Kit With A Name Far Too Long For The Strip.kit");
     EXPECT_GT (countPixels (kit, page->getSampleArea().getKeyboard().getBounds() + juce::Point<int> (170, 40),

@@ -118,6 +118,14 @@ private:
     std::vector<juce::Component::SafePointer<juce::Component>> handled;
 };
 
+// The component's picture, kept like every test picture.
+inline juce::Image keepPicture (juce::Component& c, const char* name)
+{
+    auto picture = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    keepPicture (picture, name);
+    return picture;
+}
+
 // The four kinds of voice file.
 struct VoiceFileKind
 {
