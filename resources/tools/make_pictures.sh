@@ -191,3 +191,6 @@ mark sample_solo        "$line"  "$dark"    "$grey"  "${letter[@]}" -fill "$grey
 mark sample_solo_on     "$green" '#1E3A2C' "$green" "${letter[@]}" -fill "$green" -annotate +0+0 S
 mark sample_mute        "$line"  "$dark"    "$grey"  "${letter[@]}" -fill "$grey"  -annotate +0+0 M
 mark sample_mute_on     "$red"   '#3A1620' "$red"   "${letter[@]}" -fill "$red"   -annotate +0+0 M
+# The value field of the envelope and LFO editors' rows (text drawn on top).
+convert -size 40x30 xc:none -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 39.5,29.5 4,4" \
+        -depth 8 -strip "PNG32:$out/point_value_field.png"

@@ -776,4 +776,191 @@ TEST_F (SampleFilesTest, AFailedKeyExportIsTold)
     EXPECT_TRUE (boxes.seen.isEmpty());
 }
 
+// --- The sub-page base ---------------------------------------------------------------------------------
+
+class TestSubPage : public VoiceEditSampleSubLayer
+{
+public:
+    TestSubPage (VoiceEditSampleLayer& page, int index) : VoiceEditSampleSubLayer (page) { envelopeIndex = index; }
+
+    void buildPage() override
+    {
+        setSize (1000, 300);
+        envelopeEditor = std::make_unique<PointEditorComponent> (getEnvelopeIndex() == 2 ? 0 : -128);
+        envelopeEditor->setBounds (0, 0, 600, 250);
+        envelopeEditor->setDelegate (this);
+        lfoEditor = std::make_unique<PointEditorLfoComponent>();
+        lfoEditor->setBounds (600, 0, 400, 250);
+        lfoEditor->setDelegate (this);
+        addControl (&normalCell, true, false, true, false);
+        addControl (&kitCell, false, true, true, false);
+        addControl (&singleCell, true, true, false, false);
+        addControl (&voiceCell, true, true, true, true);
+        for (auto* c : { &normalCell, &kitCell, &singleCell, &voiceCell })
+            addAndMakeVisible (c);
+    }
+
+    void refreshControl (juce::Component* cell) override
+    {
+        refreshed.add (cell);
+        if (cell == &normalCell || cell == &kitCell)
+        {
+            loadEnvelopePoints();
+            loadLfoPoints();
+        }
+    }
+
+    juce::Component normalCell, kitCell, singleCell, voiceCell;
+    juce::Array<juce::Component*> refreshed;
+};
+
+class SubPageBaseTest : public SamplePageTest
+{
+protected:
+    void open (bool kit, int envelopeIndex = 2)
+    {
+        if (kit)
+            showKit ({ { 36, 0, 0 }, { 36, 1, 0 } }, 36);
+        else
+            showNew (false);
+        sub = std::make_unique<TestSubPage> (area(), envelopeIndex);
+        sub->buildPage();
+    }
+
+    std::vector<std::shared_ptr<SplitGroup>> threeSplits()
+    {
+        const auto& s = *voice->voiceSplits;
+        return { s.layers[0][0], s.layers[0][1], s.layers[3][0] };
+    }
+
+    std::unique_ptr<TestSubPage> sub;
+};
+
+TEST_F (SubPageBaseTest, ASliderValueReachesEverySelectedSplit)
+{
+    open (false);
+    const auto three = threeSplits();
+    view().setSplits (three, three[0]);
+    three[0]->setLevel (100);
+    three[1]->setLevel (90);
+    three[2]->setLevel (90);
+    commitVoiceToBuffer (voice);
+
+    sub->setSplitParameter (VoiceEditSampleSubLayer::volumeKind, 100);
+    for (const auto& s : three)
+        EXPECT_EQ (s->level(), 100) << "the current split held it already";
+    const auto image = getSharedVoiceBuffer()->copyParameterImage();
+    sub->setSplitParameter (VoiceEditSampleSubLayer::volumeKind, 100);
+    EXPECT_EQ (getSharedVoiceBuffer()->copyParameterImage(), image) << "nothing to write, nothing rebuilt";
+
+    sub->setSplitParameter (VoiceEditSampleSubLayer::reverbKind, 33);
+    sub->setSplitParameter (VoiceEditSampleSubLayer::chorusKind, 44);
+    for (const auto& s : three)
+    {
+        EXPECT_EQ (s->reverbSend(), 33);
+        EXPECT_EQ (s->chorusSend(), 44);
+    }
+    EXPECT_EQ (getSharedVoiceBuffer()->copyParameterImage(), image) << "sends are not in the image";
+
+    sub->setSplitParameter (VoiceEditSampleSubLayer::panKind, -20);
+    EXPECT_EQ (three[2]->pan(), -20);
+    EXPECT_NE (getSharedVoiceBuffer()->copyParameterImage(), image);
+    EXPECT_EQ (voice->voiceSplits->layers[5][0]->pan(), 0) << "not selected";
+}
+
+TEST_F (SubPageBaseTest, EnvelopeEditsReachTheSelectedSplitsOnly)
+{
+    open (false);
+    const auto three = threeSplits();
+    view().setSplits ({}, nullptr);
+    view().setSplits ({ three[0], three[2] }, three[0]);
+    sub->loadEnvelopePoints();
+    auto* editor = sub->getEnvelopeEditor();
+    ASSERT_EQ (editor->getPoints().size(), 5);
+    editor->textChanged (1, 77, 120);
+    EXPECT_EQ (three[0]->egTime (2, 1), 77);
+    EXPECT_EQ (three[2]->egTime (2, 1), 77);
+    EXPECT_EQ (three[2]->egLevel (2, 1), 120);
+    EXPECT_NE (three[1]->egTime (2, 1), 77);
+
+    view().setSplits ({}, nullptr);
+    const auto before = three[0]->egTime (2, 2);
+    editor->textChanged (2, before == 5 ? 6 : 5, 50);
+    EXPECT_EQ (three[0]->egTime (2, 2), before) << "no selection, no change";
+}
+
+TEST_F (SubPageBaseTest, AVoicesSustainIsPinnedWhileKeyOff)
+{
+    open (false);
+    auto split = voice->voiceSplits->layers[0][0];
+    view().setSplits ({ split }, split);
+    for (bool keyOff : { false, true })
+    {
+        split->setKeyOffFlag (keyOff);
+        sub->loadEnvelopePoints();
+        const auto points = sub->getEnvelopeEditor()->getPoints();
+        EXPECT_EQ (points[3].levelPinned, keyOff);
+        EXPECT_TRUE (points[4].levelPinned) << "the release, always";
+        EXPECT_FALSE (points[2].levelPinned);
+        EXPECT_EQ (points[3].linkGroup, -1);
+        EXPECT_EQ (points[4].linkGroup, -1);
+    }
+}
+
+TEST_F (SubPageBaseTest, AKitsSustainAndReleaseShareOneTime)
+{
+    open (true);
+    auto split = voice->drumNotes[36]->splits->layers[0][0];
+    view().setSplits ({ split }, split);
+    sub->loadEnvelopePoints();
+    auto* editor = sub->getEnvelopeEditor();
+    EXPECT_EQ (editor->getPoints()[3].linkGroup, 0);
+    EXPECT_EQ (editor->getPoints()[4].linkGroup, 0);
+    editor->textChanged (3, 90, 40);
+    EXPECT_EQ (split->egTime (2, 3), 90);
+    EXPECT_EQ (split->egTime (2, 4), 90);
+}
+
+TEST_F (SubPageBaseTest, TheThirdLfoPointIsNeverWritten)
+{
+    open (false, 0);
+    const auto split = threeSplits()[0];
+    view().setSplits ({ split }, split);
+    sub->loadLfoPoints();
+    auto* lfo = sub->getLfoEditor();
+    const auto byte6 = split->lfoByte6 (0);
+    lfo->dragPoint (2, { (float) lfo->pointX (2) + 30.0f, 0.0f });
+    lfo->dragPoint (1, { (float) lfo->pointX (1) + 1000.0f, 0.0f });
+    sub->lfoPointsChanged (lfo, 1, 0);
+    EXPECT_EQ (split->lfoByte6 (0), byte6);
+    EXPECT_EQ (split->lfoFadeIn (0), 126);
+    sub->applyLfoWave (3);
+    EXPECT_EQ (split->lfoWave (0), 3);
+    EXPECT_EQ (lfo->getWave(), 3);
+}
+
+TEST_F (SubPageBaseTest, CellsFollowTheKindOfVoiceAndTheSelection)
+{
+    open (true);
+    sub->refreshAllControls();
+    EXPECT_FALSE (sub->normalCell.isVisible());
+    EXPECT_TRUE (sub->kitCell.isVisible());
+    EXPECT_TRUE (sub->voiceCell.isVisible());
+    EXPECT_EQ (sub->refreshed.size(), 4);
+
+    view().setSplits ({}, nullptr);
+    sub->updateEnabledCells();
+    EXPECT_FALSE (sub->kitCell.isEnabled());
+    EXPECT_FALSE (sub->singleCell.isEnabled());
+    EXPECT_TRUE (sub->voiceCell.isEnabled()) << "voice-wide";
+
+    const auto& splits = *voice->drumNotes[36]->splits;
+    view().setSplits ({ splits.layers[0][0], splits.layers[1][0] }, splits.layers[0][0]);
+    sub->refreshed.clear();
+    sub->refresh();
+    EXPECT_TRUE (sub->kitCell.isEnabled());
+    EXPECT_FALSE (sub->singleCell.isEnabled()) << "two splits selected";
+    EXPECT_EQ (sub->refreshed.size(), 3) << "only the split-bound cells";
+}
+
 } // namespace
