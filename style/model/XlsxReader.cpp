@@ -91,10 +91,10 @@ std::optional<std::pair<int, int>> parseCellReference (const std::string& refere
 {
     size_t letters = 0;
     int column = 0;
-    // Three letters reach XFD, the last column a workbook has; a fourth is refused
-    // before the column could overflow.
-    while (letters < reference.size() && letters <= 3 && reference[letters] >= 'A' && reference[letters] <= 'Z')
-        column = column * 26 + (reference[letters++] - 'A' + 1);
+    for (; letters < reference.size() && reference[letters] >= 'A' && reference[letters] <= 'Z'; ++letters)
+        if (letters < 3)
+            column = column * 26 + (reference[letters] - 'A' + 1);
+    // Three letters reach XFD, the last column a workbook has.
     if (letters == 0 || letters > 3)
         return std::nullopt;
     const auto row = atoiValue (reference.substr (letters));
