@@ -59,8 +59,6 @@ int VoiceBuffer::storeSample (const uint8_t* bytes, size_t length, const std::st
             std::memcpy (poolStorage.get() + offset, bytes, length);
         std::lock_guard<std::mutex> lock (sampleMutex);
         poolUsed = static_cast<uint32_t> (used);
-        // The pool grew: the engine's next pass reloads before it reads it.
-        imageChanged.store (1);
     }
     else
     {

@@ -11,9 +11,10 @@
 // take imageMutex alone (ImageAccess).
 //
 // Pointers into the pool are valid only while sampleMutex is held. Every
-// change of the pool's size or storage happens under sampleMutex and raises
-// imageChanged, so a render pass reloads the voice before it reads a pool that
-// changed.
+// change of the pool's size or storage happens under sampleMutex, and every
+// change that moves or frees its storage also raises imageChanged, so a render
+// pass reloads the voice before it reads a pool that moved. A render pass takes
+// the pool's address and used size afresh each time.
 //
 // Only the model's thread writes the pool, and the render thread reads only
 // the bytes below poolUsed. So a new sample's bytes are copied in without the
