@@ -470,6 +470,27 @@ TEST_F (AuditionOnKeyboard, AtMostFiveEffectParametersAreSent)
     EXPECT_EQ (messages[0], insertParameter (6, voice->common.word (46)));
 }
 
+TEST_F (AuditionOnKeyboard, AParameterWithoutAValueIsNeverSent)
+{
+    // A block from a file may hold 0xFFFF for a parameter the type has: the
+    // keyboard would take 7F 7F as its value.
+    int type = 0, preset = 0;
+    ASSERT_TRUE (getVoiceParameterDefinitions()->findEffectType (4, 3, type, preset)); // Reverb, Hall 1
+    applyEffectDefaultsToCommon (voice->common, type, preset);
+    voice->common.setInsertEffectOn (true);
+    voice->common.setWord (42, 0xFFFF);
+    voice->common.setWord (46, 0xFFFF);
+
+    sendInsertEffectType (voice->common);
+    sendInsertEffectParameter (voice->common, 0);
+    sendInsertEffectParameter (voice->common, 1);
+    const auto& c = voice->common;
+    const std::vector<Bytes> expected { insertType (4, 3), insertParameter (5, c.word (44)), insertParameter (8, c.word (48)),
+                                        insertParameter (5, c.word (44)) };
+    EXPECT_EQ (received (expected.size()), expected);
+    EXPECT_EQ (c.word (42), 0xFFFF) << "the block keeps the word";
+}
+
 TEST_F (AuditionOnKeyboard, NothingReachesAnUnlinkedKeyboard)
 {
     ASSERT_TRUE (rig->device().setLink (false));
