@@ -46,6 +46,18 @@ std::vector<juce::String> itemTexts (const juce::ComboBox& combo)
     return texts;
 }
 
+// The sustain controller (86) as the audition part took it last. Engines that
+// apply it hold the damper level (value x 2 - 128 from 64 on, else 0) rather
+// than the value.
+template <typename Engine>
+int controller86 (Engine& engine)
+{
+    if constexpr (requires { engine.auditionController (86); })
+        return engine.auditionController (86);
+    else
+        return engine.generator.parts[0].damperLevel > 0 ? (engine.generator.parts[0].damperLevel + 128) / 2 : 0;
+}
+
 class CommonPageTest : public VoicePageTest
 {
 protected:
@@ -305,7 +317,7 @@ TEST_F (CommonPageTest, ASustainEditSendsController86OnlyWhenTheDepthInForceChan
         sendPreviewController86 (0);
         edit (keys(), *keys().getValueButton (c.byte), ++value);
         EXPECT_EQ (voice->common[(size_t) c.byte], value);
-        EXPECT_EQ (engine().auditionController (86), c.heard ? value : 0)
+        EXPECT_EQ (controller86 (engine()), c.heard ? value : 0)
             << "pedal " << c.pedal << " panel " << c.panel << " byte " << c.byte;
     }
 
