@@ -34,47 +34,53 @@ void VoiceEditCommonBasicLayer::addByteButton (int x, int y, int byte, const std
 void VoiceEditCommonBasicLayer::buildControls()
 {
     const auto& d = *getVoiceParameterDefinitions();
+    // Per section its title, then each control's caption and value button by column.
+    struct Row
+    {
+        int section, column;
+        const char* key;
+        int byte;
+        const std::vector<EffectValueItem>* list;
+    };
+    const char* titles[] = { "Voice_Common_Basic_Basic_Title", "Voice_Common_Basic_Envelope_Title",
+                             "Voice_Common_Basic_Vibrato_Title", "Voice_Common_Basic_Control_Title" };
+    const Row rows[] = {
+        { 0, 0, "Voice_Common_Basic_Basic_DefaultVolume", 6, &d.values0To127 },
+        { 0, 1, "Voice_Common_Basic_Basic_Cutoff", 11, &d.values0To127 },
+        { 0, 2, "Voice_Common_Basic_Basic_Resonance", 10, &d.valuesReversed127 },
+        { 1, 0, "Voice_Common_Basic_Envelope_Attack", 12, &d.values0To127 },
+        { 1, 1, "Voice_Common_Basic_Envelope_Decay", 13, &d.values0To127 },
+        { 1, 2, "Voice_Common_Basic_Envelope_Release", 14, &d.values0To127 },
+        { 2, 0, "Voice_Common_Basic_Vibrato_Rate", 16, &d.values0To127 },
+        { 2, 1, "Voice_Common_Basic_Vibrato_Depth", 15, &d.valuesCentered64 },
+        { 2, 2, "Voice_Common_Basic_Vibrato_Delay", 17, &d.valuesCentered64 },
+        { 3, 1, "Voice_Common_Basic_Control_ModulationDepth", 55, &d.values0To127 },
+        { 3, 2, "Voice_Common_Basic_Control_PitchbendRange", 53, &d.values1To12 },
+    };
     const auto caption = [this] (const char* key, int column, int section) {
         addCaption (key, captionColumns[column], sectionTops[section] + controlRow, 140);
     };
-
-    addSectionTitle ("Voice_Common_Basic_Basic_Title", 10, sectionTops[0], 250);
-    caption ("Voice_Common_Basic_Basic_DefaultVolume", 0, 0);
-    addByteButton (columns[0], controlRow, 6, d.values0To127);
-    caption ("Voice_Common_Basic_Basic_Cutoff", 1, 0);
-    addByteButton (columns[1], controlRow, 11, d.values0To127);
-    caption ("Voice_Common_Basic_Basic_Resonance", 2, 0);
-    addByteButton (columns[2], controlRow, 10, d.valuesReversed127);
-    caption ("Voice_Common_Basic_Basic_VoiceGroup", 3, 0);
-    voiceGroupCombo = &addCombo (940, controlRow, 92);
-
-    const int envelopeRow = sectionTops[1] + controlRow;
-    addSectionTitle ("Voice_Common_Basic_Envelope_Title", 10, sectionTops[1], 250);
-    caption ("Voice_Common_Basic_Envelope_Attack", 0, 1);
-    addByteButton (columns[0], envelopeRow, 12, d.values0To127);
-    caption ("Voice_Common_Basic_Envelope_Decay", 1, 1);
-    addByteButton (columns[1], envelopeRow, 13, d.values0To127);
-    caption ("Voice_Common_Basic_Envelope_Release", 2, 1);
-    addByteButton (columns[2], envelopeRow, 14, d.values0To127);
-
-    const int vibratoRow = sectionTops[2] + controlRow;
-    addSectionTitle ("Voice_Common_Basic_Vibrato_Title", 10, sectionTops[2], 250);
-    caption ("Voice_Common_Basic_Vibrato_Rate", 0, 2);
-    addByteButton (columns[0], vibratoRow, 16, d.values0To127);
-    caption ("Voice_Common_Basic_Vibrato_Depth", 1, 2);
-    addByteButton (columns[1], vibratoRow, 15, d.valuesCentered64);
-    caption ("Voice_Common_Basic_Vibrato_Delay", 2, 2);
-    addByteButton (columns[2], vibratoRow, 17, d.valuesCentered64);
-
-    const int controlSectionRow = sectionTops[3] + controlRow;
-    addSectionTitle ("Voice_Common_Basic_Control_Title", 10, sectionTops[3], 250);
-    caption ("Voice_Common_Basic_Control_ModulationType", 0, 3);
-    modulationTypeCombo = &addCombo (columns[0], controlSectionRow, 112);
-    addKeyItems (*modulationTypeCombo, d.modulationTypes);
-    caption ("Voice_Common_Basic_Control_ModulationDepth", 1, 3);
-    addByteButton (columns[1], controlSectionRow, 55, d.values0To127);
-    caption ("Voice_Common_Basic_Control_PitchbendRange", 2, 3);
-    addByteButton (columns[2], controlSectionRow, 53, d.values1To12);
+    for (int section = 0; section < 4; ++section)
+    {
+        addSectionTitle (titles[section], 10, sectionTops[section], 250);
+        if (section == 3)
+        {
+            caption ("Voice_Common_Basic_Control_ModulationType", 0, 3);
+            modulationTypeCombo = &addCombo (columns[0], sectionTops[3] + controlRow, 112);
+            addKeyItems (*modulationTypeCombo, d.modulationTypes);
+        }
+        for (const auto& row : rows)
+            if (row.section == section)
+            {
+                caption (row.key, row.column, section);
+                addByteButton (columns[row.column], sectionTops[section] + controlRow, row.byte, *row.list);
+            }
+        if (section == 0)
+        {
+            caption ("Voice_Common_Basic_Basic_VoiceGroup", 3, 0);
+            voiceGroupCombo = &addCombo (940, controlRow, 92);
+        }
+    }
 }
 
 void VoiceEditCommonBasicLayer::setCommonBlock (VoiceCommonBlock* block)

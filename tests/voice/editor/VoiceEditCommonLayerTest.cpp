@@ -5,6 +5,7 @@
 #include "voice/sample/SampleTestSupport.h"
 
 #include "voice/editor/VoiceEditCommonLayer.h"
+#include "voice/model/LiveMessageBytes.h"
 #include "voice/model/VoiceAudition.h"
 #include "voice/model/VoiceParameterDefinitions.h"
 #include "voice/preview/PreviewEngineState.h"
@@ -13,22 +14,7 @@ using namespace hvtest;
 
 namespace
 {
-Bytes sysEx (std::initializer_list<uint8_t> body)
-{
-    Bytes b { 0xF0, 0x00, 0x3D, 0x71 };
-    b.insert (b.end(), body);
-    b.push_back (0xF7);
-    return b;
-}
-Bytes insertType (int t, int s) { return sysEx ({ 0x00, 0x05, 0x00, 0x04, 0x01, uint8_t (t), uint8_t (s) }); }
-Bytes insertParameter (int p, int v)
-{
-    return sysEx ({ 0x00, 0x05, 0x01, 0x04, 0x01, uint8_t (p), uint8_t ((v >> 7) & 0x7F), uint8_t (v & 0x7F) });
-}
-Bytes eqParameter (int p, int v)
-{
-    return sysEx ({ 0x00, 0x05, 0x01, 0x06, 0x23, uint8_t (p), uint8_t ((v >> 7) & 0x7F), uint8_t (v & 0x7F) });
-}
+using namespace livemsg;
 
 // The insertion-effect type and preset indices of a pair the definitions hold.
 std::pair<int, int> effectIndices (int typeNumber, int subTypeNumber)

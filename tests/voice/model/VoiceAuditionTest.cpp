@@ -6,6 +6,7 @@
 
 #include "support/KeyboardRig.h"
 #include "support/MessagePump.h"
+#include "voice/model/LiveMessageBytes.h"
 #include "voice/model/VoiceModelFixtures.h"
 #include "voice/model/WavFixtures.h"
 #include "voice/preview/PreviewEngineState.h"
@@ -340,25 +341,7 @@ TEST_F (Audition, TheCommonBlockAndSustainValuesReachTheEngine)
 
 // --- The common settings on the keyboard -------------------------------------------------------
 
-Bytes sysEx (std::initializer_list<uint8_t> body)
-{
-    Bytes b { 0xF0, 0x00, 0x3D, 0x71 };
-    b.insert (b.end(), body);
-    b.push_back (0xF7);
-    return b;
-}
-Bytes insertType (int t, int s) { return sysEx ({ 0x00, 0x05, 0x00, 0x04, 0x01, uint8_t (t), uint8_t (s) }); }
-Bytes insertParameter (int p, int v)
-{
-    return sysEx ({ 0x00, 0x05, 0x01, 0x04, 0x01, uint8_t (p), uint8_t ((v >> 7) & 0x7F), uint8_t (v & 0x7F) });
-}
-Bytes eqType (int t) { return sysEx ({ 0x00, 0x05, 0x00, 0x06, 0x23, uint8_t (t), 0x00 }); }
-Bytes eqParameter (int p, int v)
-{
-    return sysEx ({ 0x00, 0x05, 0x01, 0x06, 0x23, uint8_t (p), uint8_t ((v >> 7) & 0x7F), uint8_t (v & 0x7F) });
-}
-Bytes reverb (int v) { return sysEx ({ 0x00, 0x03, 0x00, 0x01, 0x23, uint8_t (v) }); }
-Bytes chorus (int v) { return sysEx ({ 0x00, 0x03, 0x00, 0x02, 0x23, uint8_t (v) }); }
+using namespace livemsg;
 
 class AuditionOnKeyboard : public Audition
 {
