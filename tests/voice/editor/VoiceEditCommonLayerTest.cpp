@@ -572,5 +572,17 @@ TEST_F (CommonPageTest, PicturesOfTheThreeTabsInEnglishAndChinese)
             EXPECT_EQ (picture.getPixelAt (170 + 600, 40 + 50 + line), juce::Colour (0xFF3E3E3E)) << tabName;
         }
     }
+
+    // The insertion effect on with its Dry/Wet value being edited.
+    language.set (1);
+    showEffect (4, 3, true);
+    click (*effect().getIfxButtons()[3]);
+    ASSERT_NE (effect().getPopover(), nullptr);
+    main->repaint();
+    pumpMessages (30);
+    const auto picture = keepPicture (*main, "common_effect_dry_wet_popover.png");
+    const auto bubble = effect().getPopover()->getBubble()->getBounds() + effect().getPosition() + juce::Point<int> (170, 40);
+    EXPECT_GT (countPixels (picture, bubble, juce::Colour (0xFFBC3D59)), 200) << "the popover is drawn over the page";
+    effect().popoverClosed();
 }
 } // namespace
