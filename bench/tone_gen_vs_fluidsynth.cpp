@@ -45,7 +45,6 @@
 #include <complex>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,12 +75,7 @@ const char* synthName (int synth)
     return synth == previewEngine ? "engine" : "fluidsynth";
 }
 
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return double (t.tv_sec) + double (t.tv_nsec) * 1e-9;
-}
+using bench::threadCpuSeconds;
 
 juce::String sourceBank()
 {
@@ -422,6 +416,49 @@ private:
     FluidRig rig;
 };
 
+// The synthesizer of a case with its notes on; null when FluidSynth cannot load the bank.
+std::unique_ptr<Player> startNotes (int synth, int notes, int poolSize)
+{
+    const auto& f = fixture();
+    if (synth == previewEngine)
+        return std::make_unique<EnginePlayer> (f.voices.at (poolSize), firstKey (notes), notes);
+    auto fluid = std::make_unique<FluidPlayer> (f.bankPath, poolSize == 1 ? 0 : 1, firstKey (notes), notes);
+    return fluid->ready() ? std::move (fluid) : nullptr;
+}
+
+// Renders the held notes for the whole length, pass by pass; `note`, when
+// given, receives the mono output from the pitch lead on (its size frames).
+CaseResult playHeldNotes (Player& player, std::vector<float>* note)
+{
+    const int passes = audioSeconds * sampleRate / passFrames;
+    std::vector<float> left (passFrames), right (passFrames);
+    CaseResult result;
+    Checksum checksum;
+    long activeSum = 0;
+    for (int p = 0; p < passes; ++p)
+    {
+        const double start = threadCpuSeconds();
+        player.render (left.data(), right.data());
+        const double seconds = threadCpuSeconds() - start;
+        result.cpuSeconds += seconds;
+        result.worstPassUs = std::max (result.worstPassUs, seconds * 1e6);
+        activeSum += player.activeVoices();
+        checksum.add (left.data(), passFrames);
+        checksum.add (right.data(), passFrames);
+        if (note != nullptr)
+            for (int i = 0; i < passFrames; ++i)
+            {
+                const int at = p * passFrames + i - pitchLead;
+                if (at >= 0 && at < (int) note->size())
+                    (*note)[(size_t) at] = 0.5f * (left[(size_t) i] + right[(size_t) i]);
+            }
+    }
+    result.audioSeconds = double (passes) * passFrames / sampleRate;
+    result.voiceFrames = double (activeSum) * passFrames;
+    result.checksum = checksum.value;
+    return result;
+}
+
 void BM_HeldNotes (benchmark::State& state)
 {
     const int synth = (int) state.range (0);
@@ -440,57 +477,31 @@ void BM_HeldNotes (benchmark::State& state)
         return;
     }
 
-    const int passes = audioSeconds * sampleRate / passFrames;
     const bool keepNote = notes == 1 && poolSize == 1;
-    std::vector<float> left (passFrames), right (passFrames), note;
+    // Made (and its pages touched) before the memory is measured.
+    std::vector<float> note (keepNote ? pitchFrames : 0);
     CaseResult result;
     for (auto _ : state)
     {
         state.PauseTiming();
-        result = {};
-        note.clear();
-        malloc_trim (0);
-        const long before = bench::statusKb ("VmRSS:");
-        bench::resetPeak();
-        std::unique_ptr<Player> player;
-        if (synth == previewEngine)
-            player = std::make_unique<EnginePlayer> (f.voices.at (poolSize), firstKey (notes), notes);
-        else
-        {
-            auto fluid = std::make_unique<FluidPlayer> (f.bankPath, poolSize == 1 ? 0 : 1, firstKey (notes), notes);
-            if (! fluid->ready())
-            {
-                state.SkipWithError ("FluidSynth cannot load the bank");
+        bool loaded = false;
+        const long addedKb = bench::peakKbOfOneRun ([&] {
+            const auto player = startNotes (synth, notes, poolSize);
+            if (player == nullptr)
                 return;
-            }
-            player = std::move (fluid);
-        }
-        Checksum checksum;
-        long activeSum = 0;
-        state.ResumeTiming();
-        for (int p = 0; p < passes; ++p)
-        {
-            const double start = threadCpuSeconds();
-            player->render (left.data(), right.data());
-            const double seconds = threadCpuSeconds() - start;
-            result.cpuSeconds += seconds;
-            result.worstPassUs = std::max (result.worstPassUs, seconds * 1e6);
-            activeSum += player->activeVoices();
-            checksum.add (left.data(), passFrames);
-            checksum.add (right.data(), passFrames);
-            const int at = p * passFrames;
-            if (keepNote && at + passFrames > pitchLead && (int) note.size() < pitchFrames)
-                for (int i = std::max (0, pitchLead - at); i < passFrames && (int) note.size() < pitchFrames; ++i)
-                    note.push_back (0.5f * (left[(size_t) i] + right[(size_t) i]));
-        }
-        state.PauseTiming();
-        result.audioSeconds = double (passes) * passFrames / sampleRate;
-        result.voiceFrames = double (activeSum) * passFrames;
-        result.checksum = checksum.value;
+            loaded = true;
+            state.ResumeTiming();
+            result = playHeldNotes (*player, keepNote ? &note : nullptr);
+            state.PauseTiming();
+        });
         result.peakMb = double (bench::statusKb ("VmHWM:")) / 1024.0;
-        result.addedMb = double (bench::statusKb ("VmHWM:") - before) / 1024.0;
-        player.reset();
+        result.addedMb = double (addedKb) / 1024.0;
         state.ResumeTiming();
+        if (! loaded)
+        {
+            state.SkipWithError ("FluidSynth cannot load the bank");
+            return;
+        }
     }
     results()[{ synth, notes, poolSize }] = result;
     if (keepNote)
