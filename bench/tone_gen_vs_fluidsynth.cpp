@@ -15,6 +15,9 @@
 // 60 s at 44.1 kHz and rendered in 1,044-frame passes, each pass timed in
 // the thread's CPU time. After every pass the active voices are counted: the
 // engine's slots with the off bit clear, FluidSynth's active voice count.
+// Times are per active voice-frame, so a note that one synthesizer does not
+// sound costs it nothing (the engine plays no split on key 0: a split's
+// stored lower bound is one below its lowest key).
 //
 // Counters per case: cpu_s, realtime_factor (audio seconds per CPU second),
 // core_share (CPU time over the audio's length), ns_per_voice_frame (per
@@ -26,7 +29,7 @@
 // share at 128 notes, and the pitch of one sustained note in both engines
 // (FFT peak).
 //
-// Run it on one core: taskset -c 0 build/tone_gen_vs_fluidsynth
+// Run it from a Release build on one core: taskset -c 0 build-release/tone_gen_vs_fluidsynth
 #include "BankMemory.h"
 #include "controls/core/FileUtils.h"
 #include "voice/model/SoundFontConversion.h"
@@ -36,13 +39,13 @@
 
 #include "voice/model/SoundFontFixtures.h"
 #include "voice/model/VoiceModelFixtures.h"
+#include "voice/preview/Spectrum.h"
 
 #include <benchmark/benchmark.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -110,11 +113,16 @@ struct Checksum
 
 // --- The bank both synthesizers play ----------------------------------------------------
 
+bool playsLoopedMono (const SF_Region& region)
+{
+    return region.sample != nullptr && region.loopFlag != 0 && region.sample->getSampleType() == 1
+           && region.sample->getLoopEnd() > region.sample->getLoopStart();
+}
+
 const SF_Region* loopedMonoRegion (const SoundFontReader& reader, int program, int key)
 {
     for (const SF_Region* region : reader.regionsFor (program, 0))
-        if (region->sample != nullptr && region->loopFlag != 0 && region->sample->getSampleType() == 1
-            && region->keyLow <= key && key <= region->keyHigh && region->sample->getLoopEnd() > region->sample->getLoopStart())
+        if (playsLoopedMono (*region) && region->keyLow <= key && key <= region->keyHigh)
             return region;
     return nullptr;
 }
@@ -170,9 +178,7 @@ sffix::Bytes makeBenchBank (const juce::String& sourcePath, std::string& error)
     std::set<const SF_Sample*> taken;
     for (int program = 0; program < 128 && taken.size() < distinctSamples; ++program)
         for (const SF_Region* region : reader.regionsFor (program, 0))
-            if (region->sample != nullptr && region->loopFlag != 0 && region->sample->getSampleType() == 1
-                && region->sample->getLoopEnd() > region->sample->getLoopStart()
-                && taken.size() < distinctSamples && taken.insert (region->sample.get()).second)
+            if (playsLoopedMono (*region) && taken.size() < distinctSamples && taken.insert (region->sample.get()).second)
                 bank.samples.push_back (copySample (*region->sample, "s" + std::to_string (taken.size())));
     if (taken.size() < distinctSamples)
     {
@@ -528,54 +534,6 @@ void caseArgs (benchmark::internal::Benchmark* b)
 
 // --- Summary -----------------------------------------------------------------------------
 
-void fft (std::vector<std::complex<double>>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const auto w = std::polar (1.0, -2 * M_PI / double (len));
-        for (size_t i = 0; i < n; i += len)
-        {
-            std::complex<double> u (1.0);
-            for (size_t k = 0; k < len / 2; ++k, u *= w)
-            {
-                const auto even = a[i + k], odd = a[i + k + len / 2] * u;
-                a[i + k] = even + odd;
-                a[i + k + len / 2] = even - odd;
-            }
-        }
-    }
-}
-
-// The frequency of the strongest spectral peak (Hann window, the peak placed
-// by a parabola through the log magnitudes of its bin and their neighbours).
-double peakFrequency (const std::vector<float>& signal)
-{
-    const size_t n = signal.size();
-    std::vector<std::complex<double>> a (n);
-    for (size_t i = 0; i < n; ++i)
-        a[i] = signal[i] * (0.5 - 0.5 * std::cos (2 * M_PI * double (i) / double (n)));
-    fft (a);
-    size_t peak = 1;
-    for (size_t i = 1; i + 1 < n / 2; ++i)
-        if (std::abs (a[i]) > std::abs (a[peak]))
-            peak = i;
-    const double l = std::log (std::abs (a[peak - 1]) + 1e-30), c = std::log (std::abs (a[peak]) + 1e-30),
-                 r = std::log (std::abs (a[peak + 1]) + 1e-30);
-    const double curve = l - 2 * c + r;
-    const double shift = curve != 0 ? 0.5 * (l - r) / curve : 0.0;
-    return (double (peak) + shift) * sampleRate / double (n);
-}
-
 const char* verdict (bool holds)
 {
     return holds ? "holds" : "MISSED";
@@ -622,9 +580,9 @@ void printSummary()
     if (note.count (previewEngine) && note.count (fluidSynth) && (int) note[previewEngine].size() == pitchFrames
         && (int) note[fluidSynth].size() == pitchFrames)
     {
-        const double engineHz = peakFrequency (note[previewEngine]);
-        const double fluidHz = peakFrequency (note[fluidSynth]);
-        const double cents = 1200 * std::log2 (engineHz / fluidHz);
+        const double engineHz = spectrum::peakFrequency (note[previewEngine], sampleRate, pitchFrames);
+        const double fluidHz = spectrum::peakFrequency (note[fluidSynth], sampleRate, pitchFrames);
+        const double cents = spectrum::cents (engineHz, fluidHz);
         std::printf ("One sustained note (key 60): FFT peak %.3f Hz in the engine, %.3f Hz in FluidSynth, "
                      "%+.2f cents (target within 3): %s\n",
                      engineHz, fluidHz, cents, verdict (std::abs (cents) <= 3));
