@@ -545,8 +545,8 @@ void printSummary()
     if (all.empty())
         return;
     std::printf ("\nSummary (ns per active voice-frame; speed-up = FluidSynth's ns over the engine's, target >= 1.5)\n");
-    std::printf ("%-6s %-5s %-11s %9s %8s %11s %10s %9s %9s %9s %16s\n", "notes", "pool", "synth", "cpu_s", "rt_x",
-                 "core_share", "ns/vframe", "voices", "worst_us", "peak_MB", "checksum");
+    std::printf ("%-6s %-5s %-11s %9s %8s %11s %10s %9s %9s %9s %9s %16s\n", "notes", "pool", "synth", "cpu_s",
+                 "rt_x", "core_share", "ns/vframe", "voices", "worst_us", "peak_MB", "added_MB", "checksum");
     for (int pool : { 1, distinctSamples })
         for (int notes : { 1, 8, 32, 64, 128 })
         {
@@ -556,10 +556,10 @@ void printSummary()
                 if (found == all.end())
                     continue;
                 const CaseResult& r = found->second;
-                std::printf ("%-6d %-5d %-11s %9.3f %8.1f %11.4f %10.2f %9.1f %9.1f %9.1f %016llx\n", notes, pool,
-                             synthName (synth), r.cpuSeconds, r.audioSeconds / r.cpuSeconds, r.coreShare(),
+                std::printf ("%-6d %-5d %-11s %9.3f %8.1f %11.4f %10.2f %9.1f %9.1f %9.1f %9.2f %016llx\n", notes,
+                             pool, synthName (synth), r.cpuSeconds, r.audioSeconds / r.cpuSeconds, r.coreShare(),
                              r.nsPerVoiceFrame(), r.voiceFrames / (r.audioSeconds * sampleRate), r.worstPassUs,
-                             r.peakMb, (unsigned long long) r.checksum);
+                             r.peakMb, r.addedMb, (unsigned long long) r.checksum);
             }
             const auto engine = all.find ({ previewEngine, notes, pool });
             const auto fluid = all.find ({ fluidSynth, notes, pool });
