@@ -627,6 +627,9 @@ void ToneGenerator::releaseWithCompanions (int index)
 {
     auto& voice = voices[(size_t) index];
     const uint32_t state = voice.state;
+    // Key-off elements follow the voice that switched them on, not a key or a pedal.
+    if ((state & (voiceKeyOffWaiting | voiceKeyOffOn)) != 0)
+        return;
     const auto companions = voice.companions; // a release may free the voice
     releaseVoice (index);
     const auto& part = parts[state & voicePartMask];
