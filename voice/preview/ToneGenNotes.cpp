@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -702,7 +703,108 @@ void ToneGenerator::toneGenKillPart (int p)
 namespace
 {
 bool ofPart (const ToneGenVoice& voice, int p) { return voice.state != 0 && int (voice.state & voicePartMask) == p; }
+
+bool releasedAndUp (const ToneGenVoice& voice) { return (voice.state & (voiceReleased | voiceKeyHeld)) == voiceReleased; }
+
+// Envelope n's block in the element, and its segment words (level low, time bits 8-14).
+constexpr int envelopeBlockByte = 144;
+const uint8_t* envelopeBlock (const ElementParameters& e, int n) { return e.bytes() + envelopeBlockByte + 16 * n; }
+int segmentLevel (const uint8_t* block, int segment) { return signedByte (block[4 + 2 * segment]); }
+int segmentTime (const uint8_t* block, int segment) { return block[5 + 2 * segment] & 0x7F; }
+
+constexpr uint32_t envelopeActive = 0x1, envelopeRunning = 0x4, segmentMarkers = 0xFF00;
+constexpr int sustainSegment = 3, releaseSegment = 4;
+uint32_t markerOf (int segment) { return 0x800u << segment; }
+int currentSegment (uint32_t flags)
+{
+    for (int segment = 0; segment <= releaseSegment; ++segment)
+        if ((flags & markerOf (segment)) != 0)
+            return segment;
+    return -1;
+}
+
+// A time lengthened by the damper level, as a release lengthens it.
+int lengthened (int time, int damperLevel) { return time + (127 - time) * damperLevel / 128; }
+
+// Starts a segment toward level x 256 from the value the envelope holds, at
+// the rate its time, key and velocity factors and the offset give.
+void restartSegment (ToneGenEnvelope& envelope, int segment, int level, int time, int offset)
+{
+    int x = envelope.keyRate * time / 2;
+    if ((envelope.flags & (0x8u << segment)) != 0)
+        x = x * envelope.velocityRate * 2 / 128;
+    if (offset != 64)
+    {
+        int c = 4064 - x;
+        c = offset < 65 ? std::min (c + (63 - offset) * c * 2 / 128, 4064) : (127 - offset) * c * 2 / 128;
+        x = std::min (4064 - c, 3136);
+    }
+    const auto k = (size_t) std::clamp (x / 32, 1, 127);
+    envelope.target = int16_t (level * 256);
+    envelope.rate = uint16_t (envelope.target < envelope.value ? ToneGenTables::decayFactors[k] : ToneGenTables::attackIncrements[k]);
+    envelope.flags = (envelope.flags & ~segmentMarkers) | markerOf (segment) | envelopeRunning;
+}
 } // namespace
+
+bool ToneGenerator::elementOfVoice (const ToneGenVoice& voice, ElementParameters& element) const
+{
+    if (voice.element == nullptr || image == nullptr || voice.element < image || voice.element >= image + imageBytes)
+        return false;
+    std::memcpy (element.bytes(), ElementParameters::defaultImage().data(), ElementParameters::byteSize);
+    return unpackElementParameters (voice.element, imageBytes - size_t (voice.element - image), element) >= 0;
+}
+
+void ToneGenerator::recatchVoice (int index)
+{
+    auto& voice = voices[(size_t) index];
+    ElementParameters e;
+    if (! elementOfVoice (voice, e))
+        return;
+    const auto& part = parts[voice.state & voicePartMask];
+    const int note = int ((voice.state & voiceNoteMask) >> 8);
+    const int damper = note > int (part.damperMaxNote) ? 0 : part.damperLevel;
+    bool caught = false;
+    for (int n = 2; n < ((voice.state & voiceDual) != 0 ? 4 : 3); ++n)
+    {
+        auto& envelope = voice.eg[(size_t) n];
+        if ((envelope.flags & envelopeActive) == 0 || currentSegment (envelope.flags) != releaseSegment)
+            continue;
+        // Back to the last segment with a level, the value kept; never faster than the release was.
+        const uint8_t* block = envelopeBlock (e, n);
+        int level = 0;
+        for (int segment = sustainSegment; segment >= 0 && level == 0; --segment)
+            level = segmentLevel (block, segment);
+        const uint16_t releaseRate = envelope.rate;
+        restartSegment (envelope, sustainSegment, level, lengthened (segmentTime (block, sustainSegment), damper), 64);
+        envelope.rate = std::max (envelope.rate, releaseRate);
+        caught = true;
+    }
+    // Held by the pedal from here: it goes up with the pedal.
+    if (caught)
+        voice.state &= ~voiceReleased;
+}
+
+void ToneGenerator::restartForDamper (int index)
+{
+    auto& voice = voices[(size_t) index];
+    ElementParameters e;
+    if (! elementOfVoice (voice, e))
+        return;
+    const auto& part = parts[voice.state & voicePartMask];
+    const int note = int ((voice.state & voiceNoteMask) >> 8);
+    const int damper = note > int (part.damperMaxNote) ? 0 : part.damperLevel;
+    for (int n = 0; n < ((voice.state & voiceDual) != 0 ? 4 : 3); ++n)
+    {
+        auto& envelope = voice.eg[(size_t) n];
+        const int segment = currentSegment (envelope.flags);
+        // The hold segment counts ticks, not a level to move to.
+        if ((envelope.flags & envelopeActive) == 0 || segment < 1)
+            continue;
+        const uint8_t* block = envelopeBlock (e, n);
+        restartSegment (envelope, segment, segmentLevel (block, segment), lengthened (segmentTime (block, segment), damper),
+                        part.releaseOffset);
+    }
+}
 
 void ToneGenerator::toneGenSustain (int p, int value)
 {
@@ -711,6 +813,9 @@ void ToneGenerator::toneGenSustain (int p, int value)
     {
         part.damperOn = 1;
         part.mode |= sustainMode;
+        for (int v = 0; v < voiceCount; ++v)
+            if (ofPart (voices[(size_t) v], p) && releasedAndUp (voices[(size_t) v]))
+                recatchVoice (v);
         return;
     }
     part.damperOn = 0;
@@ -758,6 +863,9 @@ void ToneGenerator::toneGenDamper (int p, int value)
     part.mode &= uint8_t (~sustainMode);
     part.damperOn = value >= 64 ? 1 : 0;
     part.damperLevel = uint8_t (value >= 64 ? value * 2 - 128 : 0);
+    for (int v = 0; v < voiceCount; ++v)
+        if (ofPart (voices[(size_t) v], p) && releasedAndUp (voices[(size_t) v]))
+            restartForDamper (v);
 }
 
 void ToneGenerator::toneGenAllNotesOff (int p, int value)

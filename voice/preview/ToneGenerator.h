@@ -278,6 +278,7 @@ struct StartedVoice
 };
 
 struct SplitMatch;
+struct ElementParameters;
 
 // A drum setup entry: 32 bytes, 64 neutral for the shaping indices.
 using DrumEntry = std::array<uint8_t, 32>;
@@ -433,6 +434,14 @@ private:
     void releaseWithCompanions (int voice);
     // Controller 90's source note: its voices take the new note's pitch; nothing starts.
     void repitchPortamentoSource (int part, int note);
+    // A released voice caught by the sustain pedal: its amplitude envelopes
+    // step back from the release to the sustain segment.
+    void recatchVoice (int voice);
+    // A released voice under a new damper depth: each envelope's current
+    // segment starts again with the release offset and the lengthened time.
+    void restartForDamper (int voice);
+    // The voice's element read again from its body in the image; false when it is gone.
+    bool elementOfVoice (const ToneGenVoice& voice, ElementParameters& element) const;
     void releaseVoice (int voice);
     void dampNote (int part, int note);
     // Damp: released and key-held, the level falling fast; freed at the next update.

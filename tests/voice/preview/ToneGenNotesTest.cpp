@@ -764,3 +764,78 @@ TEST_F (Notes, AKeyOffElementHeldByTheSustainPedalSoundsWhenThePedalGoesUp)
     EXPECT_TRUE (g->registers (1).isOn());
     EXPECT_EQ (g->voices[1].keyOffLevel, 12000);
 }
+
+// --- Pedals over released voices ------------------------------------------------------------------
+// The envelopes' release runs on the control rate; here a voice is put into
+// its amplitude release by hand, as the release leaves it.
+
+namespace
+{
+// Amplitude envelope: levels 0, 127, 100, 80 (sustain), 0 (release); release time `releaseTime`.
+ElementParameters envelopeElement (int releaseTime)
+{
+    auto e = plainElement();
+    auto* block = e.bytes() + 176;
+    std::memset (block, 0, 16);
+    const int levels[5] = { 0, 127, 100, 80, 0 };
+    const int times[5] = { 0, 10, 30, 40, releaseTime };
+    for (int s = 0; s < 5; ++s)
+    {
+        block[4 + 2 * s] = uint8_t (levels[s]);
+        block[5 + 2 * s] = uint8_t (times[s]);
+    }
+    return e;
+}
+
+void putIntoRelease (ToneGenVoice& voice, int16_t value, uint16_t rate)
+{
+    voice.state = (voice.state & ~voiceKeyHeld) | voiceReleased;
+    auto& amp = voice.eg[2];
+    amp.flags = 0x1 | 0x4 | 0x8000; // active, running, release segment
+    amp.value = value;
+    amp.target = 0;
+    amp.rate = rate;
+}
+} // namespace
+
+TEST_F (Notes, TheSustainPedalCatchesAReleasedVoiceBackToItsSustainSegment)
+{
+    Split s;
+    s.body = envelopeElement (20);
+    use (image ({ s }));
+    g->toneGenNoteOnOff (60, 100);
+    g->toneGenNoteOnOff (62, 100);
+    putIntoRelease (g->voices[0], 5000, 100);
+    g->toneGenSustain (0, 127);
+    const auto& amp = g->voices[0].eg[2];
+    EXPECT_EQ (amp.flags & 0xFF00, 0x4000u) << "the sustain segment again";
+    EXPECT_EQ (amp.target, 80 * 256);
+    EXPECT_EQ (amp.value, 5000) << "the value is kept";
+    EXPECT_EQ (g->voices[0].state & voiceReleased, 0u);
+    EXPECT_EQ (g->voices[1].eg[2].flags, 0u) << "a key still held is not touched";
+
+    g->toneGenSustain (0, 0);
+    EXPECT_FALSE (g->registers (0).isOn()) << "released again with the pedal";
+    EXPECT_TRUE (g->registers (1).isOn());
+}
+
+TEST_F (Notes, TheDamperRestartsTheReleaseLongerByItsLevel)
+{
+    Split s;
+    s.body = envelopeElement (20);
+    use (image ({ s }));
+    const auto rateUnder = [&] (int damperValue, int maxNote) {
+        g->toneGenReset();
+        g->parts[0].damperMaxNote = uint32_t (maxNote);
+        g->toneGenNoteOnOff (60, 100);
+        putIntoRelease (g->voices[0], 5000, 1);
+        g->toneGenDamper (0, damperValue);
+        EXPECT_EQ (g->voices[0].eg[2].flags & 0xFF00, 0x8000u);
+        EXPECT_EQ (g->voices[0].eg[2].target, 0);
+        return g->voices[0].eg[2].rate;
+    };
+    // Time 20 at key factor 64: rate index 20. Damper 127 (level 126): 20 + 107 x 126 / 128 = 125.
+    EXPECT_EQ (rateUnder (0, 127), ToneGenTables::decayFactors[20]);
+    EXPECT_EQ (rateUnder (127, 127), ToneGenTables::decayFactors[125]);
+    EXPECT_EQ (rateUnder (127, 59), ToneGenTables::decayFactors[20]) << "notes above the damper's top note are not lengthened";
+}
