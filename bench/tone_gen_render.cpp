@@ -259,12 +259,13 @@ void BM_NoteOn (benchmark::State& state)
         state.PauseTiming();
         g.toneGenReset();
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        // CPU time: on a shared machine the wall clock also counts waits for a core.
+        const double start = threadCpuSeconds();
         g.toneGenNoteOnOff (kit ? 127 : 60, 100);
-        worstUs = std::max (worstUs, std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+        worstUs = std::max (worstUs, (threadCpuSeconds() - start) * 1e6);
     }
     state.counters["voices"] = g.voiceCountActive;
-    state.counters["worst_us"] = worstUs;
+    state.counters["worst_cpu_us"] = worstUs;
 }
 
 // commitVoiceToBuffer on a kit with a stereo pair and a layer on every key,
