@@ -723,6 +723,15 @@ int currentSegment (uint32_t flags)
     return -1;
 }
 
+// The damper level a voice's times are lengthened by (none above the part's damper note).
+int damperLevelFor (const ToneGenPart& part, uint32_t state)
+{
+    return int ((state & voiceNoteMask) >> 8) > int (part.damperMaxNote) ? 0 : part.damperLevel;
+}
+
+// Pitch, filter and amplitude envelopes, and a second amplitude one for dual elements.
+int envelopeCount (uint32_t state) { return (state & voiceDual) != 0 ? 4 : 3; }
+
 // A time lengthened by the damper level, as a release lengthens it.
 int lengthened (int time, int damperLevel) { return time + (127 - time) * damperLevel / 128; }
 
@@ -754,23 +763,28 @@ bool ToneGenerator::elementOfVoice (const ToneGenVoice& voice, ElementParameters
     return unpackElementParameters (voice.element, imageBytes - size_t (voice.element - image), element) >= 0;
 }
 
-void ToneGenerator::recatchVoice (int index)
+// Visits envelopes `first` and up of a voice with their block in its element
+// and the voice's damper level; nothing when the element is gone.
+template <typename Visit> void ToneGenerator::forEachEnvelope (int index, int first, Visit&& visit)
 {
     auto& voice = voices[(size_t) index];
     ElementParameters e;
     if (! elementOfVoice (voice, e))
         return;
     const auto& part = parts[voice.state & voicePartMask];
-    const int note = int ((voice.state & voiceNoteMask) >> 8);
-    const int damper = note > int (part.damperMaxNote) ? 0 : part.damperLevel;
+    const int damper = damperLevelFor (part, voice.state);
+    for (int n = first; n < envelopeCount (voice.state); ++n)
+        if ((voice.eg[(size_t) n].flags & envelopeActive) != 0)
+            visit (voice.eg[(size_t) n], envelopeBlock (e, n), part, damper);
+}
+
+void ToneGenerator::recatchVoice (int index)
+{
     bool caught = false;
-    for (int n = 2; n < ((voice.state & voiceDual) != 0 ? 4 : 3); ++n)
-    {
-        auto& envelope = voice.eg[(size_t) n];
-        if ((envelope.flags & envelopeActive) == 0 || currentSegment (envelope.flags) != releaseSegment)
-            continue;
+    forEachEnvelope (index, 2, [&] (ToneGenEnvelope& envelope, const uint8_t* block, const ToneGenPart&, int damper) {
+        if (currentSegment (envelope.flags) != releaseSegment)
+            return;
         // Back to the last segment with a level, the value kept; never faster than the release was.
-        const uint8_t* block = envelopeBlock (e, n);
         int level = 0;
         for (int segment = sustainSegment; segment >= 0 && level == 0; --segment)
             level = segmentLevel (block, segment);
@@ -778,32 +792,21 @@ void ToneGenerator::recatchVoice (int index)
         restartSegment (envelope, sustainSegment, level, lengthened (segmentTime (block, sustainSegment), damper), 64);
         envelope.rate = std::max (envelope.rate, releaseRate);
         caught = true;
-    }
+    });
     // Held by the pedal from here: it goes up with the pedal.
     if (caught)
-        voice.state &= ~voiceReleased;
+        voices[(size_t) index].state &= ~voiceReleased;
 }
 
 void ToneGenerator::restartForDamper (int index)
 {
-    auto& voice = voices[(size_t) index];
-    ElementParameters e;
-    if (! elementOfVoice (voice, e))
-        return;
-    const auto& part = parts[voice.state & voicePartMask];
-    const int note = int ((voice.state & voiceNoteMask) >> 8);
-    const int damper = note > int (part.damperMaxNote) ? 0 : part.damperLevel;
-    for (int n = 0; n < ((voice.state & voiceDual) != 0 ? 4 : 3); ++n)
-    {
-        auto& envelope = voice.eg[(size_t) n];
-        const int segment = currentSegment (envelope.flags);
+    forEachEnvelope (index, 0, [&] (ToneGenEnvelope& envelope, const uint8_t* block, const ToneGenPart& part, int damper) {
         // The hold segment counts ticks, not a level to move to.
-        if ((envelope.flags & envelopeActive) == 0 || segment < 1)
-            continue;
-        const uint8_t* block = envelopeBlock (e, n);
-        restartSegment (envelope, segment, segmentLevel (block, segment), lengthened (segmentTime (block, segment), damper),
-                        part.releaseOffset);
-    }
+        const int segment = currentSegment (envelope.flags);
+        if (segment >= 1)
+            restartSegment (envelope, segment, segmentLevel (block, segment), lengthened (segmentTime (block, segment), damper),
+                            part.releaseOffset);
+    });
 }
 
 void ToneGenerator::toneGenSustain (int p, int value)

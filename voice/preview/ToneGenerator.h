@@ -440,6 +440,7 @@ private:
     // A released voice under a new damper depth: each envelope's current
     // segment starts again with the release offset and the lengthened time.
     void restartForDamper (int voice);
+    template <typename Visit> void forEachEnvelope (int voice, int first, Visit&& visit);
     // The voice's element read again from its body in the image; false when it is gone.
     bool elementOfVoice (const ToneGenVoice& voice, ElementParameters& element) const;
     void releaseVoice (int voice);

@@ -695,6 +695,19 @@ TEST_F (Notes, AVoiceKeepsItsBodyItsKeyAndItsVelocityValue)
 
 // --- Key-off elements ---------------------------------------------------------------------------------
 
+namespace
+{
+// A sounding element and a key-off element on the same keys.
+std::vector<uint8_t> keyOffPair()
+{
+    Split sounding, keyOff;
+    sounding.body = plainElement();
+    keyOff.body = plainElement();
+    keyOff.body.bytes()[2] |= 0x80;
+    return image ({ sounding, keyOff });
+}
+} // namespace
+
 struct KeyOffCase
 {
     const char* name;
@@ -710,11 +723,7 @@ class KeyOffElements : public Notes, public ::testing::WithParamInterface<KeyOff
 TEST_P (KeyOffElements, WaitForTheNoteOffOfTheirNote)
 {
     const auto& c = GetParam();
-    Split sounding, keyOff;
-    sounding.body = plainElement();
-    keyOff.body = plainElement();
-    keyOff.body.bytes()[2] |= 0x80;
-    use (image ({ sounding, keyOff }));
+    use (keyOffPair());
     g->toneGenNoteOnOff (60, 100);
     ASSERT_EQ (soundingVoices(), (std::vector<int> { 0 })) << "the key-off element starts silent";
     EXPECT_NE (g->voices[1].state & voiceKeyOffWaiting, 0u);
@@ -750,11 +759,7 @@ INSTANTIATE_TEST_SUITE_P (Notes, KeyOffElements,
 
 TEST_F (Notes, AKeyOffElementHeldByTheSustainPedalSoundsWhenThePedalGoesUp)
 {
-    Split sounding, keyOff;
-    sounding.body = plainElement();
-    keyOff.body = plainElement();
-    keyOff.body.bytes()[2] |= 0x80;
-    use (image ({ sounding, keyOff }));
+    use (keyOffPair());
     g->toneGenNoteOnOff (60, 100);
     g->voices[0].eg[2].value = 12000;
     g->toneGenSustain (0, 127);
