@@ -23,7 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -35,12 +34,7 @@
 
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return double (t.tv_sec) + double (t.tv_nsec) * 1e-9;
-}
+using bench::threadCpuSeconds;
 
 constexpr int passFrames = 1044;
 constexpr int audioSeconds = 60;
