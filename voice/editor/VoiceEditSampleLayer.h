@@ -147,6 +147,7 @@ public:
     CustomImageButton* getDeleteButton() const { return deleteButton.get(); }
     CustomImageButton* getVelocityButton() const { return velocityButton.get(); }
     CustomLabel* getNoteCaption() const { return noteCaption.get(); }
+    CustomLabel* getVelocityCaption() const { return velocityCaption.get(); }
     CustomImageButton* getNoteBox() const { return noteBox.get(); }
     CustomLabel* getNoteNameLabel() const { return noteNameLabel.get(); }
     juce::Label* getHintLabel() const { return hintLabel.get(); }

@@ -493,6 +493,22 @@ TEST_F (SamplePageTest, TheEdgeHintSitsBesideThePointOnEitherSide)
 
 // --- Pictures -----------------------------------------------------------------------------------------------------
 
+TEST_F (SamplePageTest, TheVelocityCaptionFitsItsBoxInEveryLanguage)
+{
+    showNew (false);
+    ScopedLanguage language;
+    auto& caption = *area().getVelocityCaption();
+    for (int index = 1; index <= LanguageManager::languageCount; ++index)
+    {
+        language.set (index);
+        // As drawn: the label shrinks its font down to a limit to fit.
+        const auto text = tr ("Voice_Param_Name_RealTime_Vel");
+        const auto width = (float) caption.getTextArea().getWidth();
+        EXPECT_LE (fontToFit (caption.getLabelFont(), text, width).getStringWidthFloat (text), width + 0.5f)
+            << index << " " << text;
+    }
+}
+
 TEST_F (SamplePageTest, PicturesOfTheSampleAreaForAVoiceAndAnOpenPopover)
 {
     showNew (false);
