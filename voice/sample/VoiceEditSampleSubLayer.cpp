@@ -398,6 +398,8 @@ VoiceEditSampleSubLayer::makeTextComboCell (juce::Rectangle<int> bounds, const c
     cell->box->setBounds (at);
     cell->box->addListener (listener);
     cell->addAndMakeVisible (*cell->box);
+    addControl (cell.get(), true, true, true, false);
+    addAndMakeVisible (*cell);
     return cell;
 }
 

@@ -182,11 +182,3 @@ public:
     void buildPage() override {}
     void refreshControl (juce::Component*) override {}
 };
-
-class VoiceEditSampleFilterLayer : public VoiceEditSampleSubLayer
-{
-public:
-    using VoiceEditSampleSubLayer::VoiceEditSampleSubLayer;
-    void buildPage() override {}
-    void refreshControl (juce::Component*) override {}
-};
