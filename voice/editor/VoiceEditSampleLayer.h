@@ -19,6 +19,7 @@
 #include "voice/sample/SplitView.h"
 #include "voice/sample/VoiceEditSampleSubLayer.h"
 #include "voice/sample/VoiceEditSampleFilterLayer.h"
+#include "voice/sample/VoiceEditSamplePitchLayer.h"
 #include "voice/sample/VoiceEditSampleVolumeLayer.h"
 #include "voice/sample/VoicePopoverSlider.h"
 

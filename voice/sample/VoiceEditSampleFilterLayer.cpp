@@ -160,38 +160,30 @@ void VoiceEditSampleFilterLayer::refreshControl (juce::Component* component)
 
 // --- Visibility ----------------------------------------------------------------------------------------
 
-namespace
-{
-bool currentFlag (const std::shared_ptr<SignControl>& current, bool (SplitGroup::*flag)() const)
-{
-    return current != nullptr && current->split != nullptr && ((*current->split).*flag)();
-}
-} // namespace
-
 void VoiceEditSampleFilterLayer::updateEnvelopeEditorVisibility()
 {
     if (envelopeEditor != nullptr)
-        envelopeEditor->setVisible (currentFlag (getCurrentSplit(), &SplitGroup::fegOn));
+        envelopeEditor->setVisible (currentSplitHas (&SplitGroup::fegOn));
     repaint();
 }
 
 void VoiceEditSampleFilterLayer::updateLfoEditorVisibility()
 {
     if (lfoEditor != nullptr)
-        lfoEditor->setVisible (currentFlag (getCurrentSplit(), &SplitGroup::flfoOn));
+        lfoEditor->setVisible (currentSplitHas (&SplitGroup::flfoOn));
     repaint();
 }
 
 void VoiceEditSampleFilterLayer::updateLfoTypeVisibility()
 {
     if (lfoTypeCell != nullptr)
-        lfoTypeCell->setVisible (currentFlag (getCurrentSplit(), &SplitGroup::flfoOn));
+        lfoTypeCell->setVisible (currentSplitHas (&SplitGroup::flfoOn));
 }
 
 void VoiceEditSampleFilterLayer::updateLfoSpeedVisibility()
 {
     if (flfoSpeedCell != nullptr)
-        flfoSpeedCell->setVisible (currentFlag (getCurrentSplit(), &SplitGroup::flfoOn));
+        flfoSpeedCell->setVisible (currentSplitHas (&SplitGroup::flfoOn));
 }
 
 void VoiceEditSampleFilterLayer::updateEnabledCells()

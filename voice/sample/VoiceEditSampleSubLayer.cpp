@@ -515,6 +515,12 @@ void VoiceEditSampleSubLayer::showNoteSelect (int note, NoteSelectDelegate* dele
     window->showNoteName();
 }
 
+bool VoiceEditSampleSubLayer::currentSplitHas (bool (SplitGroup::*flag)() const) const
+{
+    const auto current = getCurrentSplit();
+    return current != nullptr && current->split != nullptr && ((*current->split).*flag)();
+}
+
 void VoiceEditSampleSubLayer::paintBlockHints (juce::Graphics& g, bool envelopeHidden, bool lfoHidden, bool dimmed)
 {
     const int y = (int) ((getHeight() - 214) * 0.5 + 54);

@@ -145,6 +145,8 @@ protected:
     void closePopoverOf (Cell* cell);
     // The note window over the main window, the note marked.
     void showNoteSelect (int note, NoteSelectDelegate* delegate);
+    // A flag of the current split; false without one.
+    bool currentSplitHas (bool (SplitGroup::*flag)() const) const;
     // The text that stands for a switched-off envelope or LFO editor.
     void paintBlockHints (juce::Graphics& g, bool envelopeHidden, bool lfoHidden, bool dimmed);
 
@@ -175,10 +177,3 @@ public:
     void refreshControl (juce::Component*) override {}
 };
 
-class VoiceEditSamplePitchLayer : public VoiceEditSampleSubLayer
-{
-public:
-    using VoiceEditSampleSubLayer::VoiceEditSampleSubLayer;
-    void buildPage() override {}
-    void refreshControl (juce::Component*) override {}
-};
