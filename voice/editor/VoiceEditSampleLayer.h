@@ -18,6 +18,7 @@
 #include "voice/model/VoiceManager.h"
 #include "voice/sample/SplitView.h"
 #include "voice/sample/VoiceEditSampleSubLayer.h"
+#include "voice/sample/VoiceEditSampleBasicLayer.h"
 #include "voice/sample/VoiceEditSampleFilterLayer.h"
 #include "voice/sample/VoiceEditSamplePitchLayer.h"
 #include "voice/sample/VoiceEditSampleVolumeLayer.h"

@@ -167,13 +167,3 @@ protected:
 private:
     bool isAmplitudeEnvelope() const { return envelopeIndex != 0 && envelopeIndex != 1; }
 };
-
-// Least bodies until the pages are built: no cells.
-class VoiceEditSampleBasicLayer : public VoiceEditSampleSubLayer
-{
-public:
-    using VoiceEditSampleSubLayer::VoiceEditSampleSubLayer;
-    void buildPage() override {}
-    void refreshControl (juce::Component*) override {}
-};
-
