@@ -4,6 +4,7 @@
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "voice/sample/PointEditorComponent.h"
+#include "voice/sample/PointEditorLfoComponent.h"
 
 #include <cmath>
 
@@ -51,17 +52,7 @@ void VcParamTextEditor::layoutControls()
     picture->setBounds (0, 30, w, h);
     addAndMakeVisible (*picture);
 
-    box.setBounds (0, 30, w, h);
-    box.setFont (createAppFont (18.0f));
-    box.applyFontToAllText (createAppFont (18.0f));
-    box.centreTextVertically();
-    box.setJustification (juce::Justification::centred);
-    box.setColour (juce::TextEditor::textColourId, juce::Colour (textColour));
-    box.applyColourToAllText (juce::Colour (textColour));
-    box.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    box.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    box.setTooltip (tr (point.hint));
-    box.setTooltipKey (point.hint);
+    stylePointValueBox (box, { 0, 30, w, h }, point.hint);
     box.onReturnKey = [this] { commitText(); };
     box.onFocusLost = [this] { commitText(); };
     addAndMakeVisible (box); // above its picture

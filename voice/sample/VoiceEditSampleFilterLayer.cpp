@@ -23,6 +23,8 @@ const std::vector<EffectValueItem>& cutoffList() { return getVoiceParameterDefin
 VoiceEditSampleFilterLayer::VoiceEditSampleFilterLayer (VoiceEditSampleLayer& page) : VoiceEditSampleSubLayer (page)
 {
     envelopeIndex = 1;
+    envelopeSwitch = &SplitGroup::fegOn;
+    lfoSwitch = &SplitGroup::flfoOn;
 }
 
 VoiceEditSampleFilterLayer::~VoiceEditSampleFilterLayer() { valuePopover.reset(); }
@@ -82,6 +84,8 @@ void VoiceEditSampleFilterLayer::buildPage()
                                    { 70, 5 }, "Voice_Sample_Param_Hint_FlfoSpeed", this);
     lfoTypeCell = makeComboCell ({ 546, 114, 150, 60 }, "Voice_Sample_Param_Name_LfoType", { 0, 0, 50, 20 }, true,
                                  waveItems(), { 3, 20 }, "Voice_Sample_Param_Hint_LfoType", this);
+    lfoWaveCell = lfoTypeCell.get();
+    lfoSpeedCell = flfoSpeedCell.get();
 
     velocityCell = std::make_unique<ViewCell<PointEditorVC>>();
     velocityCell->setBounds (rightColumn, 0, side, 124);
@@ -146,11 +150,7 @@ void VoiceEditSampleFilterLayer::refreshControl (juce::Component* component)
     else if (component == flfoSpeedCell.get())
         show (*flfoSpeedCell, juce::String ((int) split.lfoSpeed (envelopeIndex)));
     else if (component == lfoTypeCell.get())
-    {
-        const int wave = split.lfoWave (envelopeIndex);
-        if (wave < lfoTypeCell->combo->getNumItems())
-            lfoTypeCell->combo->setSelectedIndex (wave, false);
-    }
+        showLfoWave (*lfoTypeCell, split);
     else if (component == velocityCell.get())
         // The model names byte 139, the velocity-to-cutoff sensitivity, filterType.
         velocityCell->view->setPoint (VcPointInfo (t ("Voice_Sample_Param_Name_Filter_VelocityCutoff"), {},
@@ -160,40 +160,10 @@ void VoiceEditSampleFilterLayer::refreshControl (juce::Component* component)
 
 // --- Visibility ----------------------------------------------------------------------------------------
 
-void VoiceEditSampleFilterLayer::updateEnvelopeEditorVisibility()
-{
-    if (envelopeEditor != nullptr)
-        envelopeEditor->setVisible (currentSplitHas (&SplitGroup::fegOn));
-    repaint();
-}
-
-void VoiceEditSampleFilterLayer::updateLfoEditorVisibility()
-{
-    if (lfoEditor != nullptr)
-        lfoEditor->setVisible (currentSplitHas (&SplitGroup::flfoOn));
-    repaint();
-}
-
-void VoiceEditSampleFilterLayer::updateLfoTypeVisibility()
-{
-    if (lfoTypeCell != nullptr)
-        lfoTypeCell->setVisible (currentSplitHas (&SplitGroup::flfoOn));
-}
-
-void VoiceEditSampleFilterLayer::updateLfoSpeedVisibility()
-{
-    if (flfoSpeedCell != nullptr)
-        flfoSpeedCell->setVisible (currentSplitHas (&SplitGroup::flfoOn));
-}
-
 void VoiceEditSampleFilterLayer::updateEnabledCells()
 {
     VoiceEditSampleSubLayer::updateEnabledCells();
-    updateEnvelopeEditorVisibility();
-    updateLfoEditorVisibility();
-    updateLfoTypeVisibility();
-    updateLfoSpeedVisibility();
-    repaint();
+    updateBlockVisibility();
 }
 
 // --- Edits ------------------------------------------------------------------------------------------------

@@ -46,10 +46,6 @@ public:
 
     void openCutoffPopover (juce::Button& button, int value);
     void openNoteSelect();
-    void updateEnvelopeEditorVisibility();
-    void updateLfoEditorVisibility();
-    void updateLfoTypeVisibility();
-    void updateLfoSpeedVisibility();
 
     void paint (juce::Graphics& g) override;
     void resized() override {}

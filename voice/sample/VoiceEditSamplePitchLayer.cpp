@@ -18,6 +18,8 @@ int signedByte (juce::uint8 value) { return (int) (int8_t) value; }
 VoiceEditSamplePitchLayer::VoiceEditSamplePitchLayer (VoiceEditSampleLayer& page) : VoiceEditSampleSubLayer (page)
 {
     envelopeIndex = 0;
+    envelopeSwitch = &SplitGroup::pegOn;
+    lfoSwitch = &SplitGroup::plfoOn;
 }
 
 VoiceEditSamplePitchLayer::~VoiceEditSamplePitchLayer() { valuePopover.reset(); }
@@ -55,6 +57,8 @@ void VoiceEditSamplePitchLayer::buildPage()
                                    { 70, 5 }, "Voice_Sample_Param_Hint_PlfoSpeed", this);
     lfoTypeCell = makeComboCell ({ 546, 114, 150, 60 }, "Voice_Sample_Param_Name_LfoType", { 0, 0, 50, 20 }, true,
                                  waveItems(), { 3, 20 }, "Voice_Sample_Param_Hint_LfoType", this);
+    lfoWaveCell = lfoTypeCell.get();
+    lfoSpeedCell = plfoSpeedCell.get();
 }
 
 // --- Loading ---------------------------------------------------------------------------------------------
@@ -108,11 +112,7 @@ void VoiceEditSamplePitchLayer::refreshControl (juce::Component* component)
     else if (component == plfoSpeedCell.get())
         show (*plfoSpeedCell, juce::String ((int) split.lfoSpeed (envelopeIndex)));
     else if (component == lfoTypeCell.get())
-    {
-        const int wave = split.lfoWave (envelopeIndex);
-        if (wave < lfoTypeCell->combo->getNumItems())
-            lfoTypeCell->combo->setSelectedIndex (wave, false);
-    }
+        showLfoWave (*lfoTypeCell, split);
 }
 
 // --- Visibility ----------------------------------------------------------------------------------------
@@ -128,41 +128,11 @@ void VoiceEditSamplePitchLayer::updatePitchModeVisibility()
     transposeCell->setVisible (mode != standardMode);
 }
 
-void VoiceEditSamplePitchLayer::updateEnvelopeEditorVisibility()
-{
-    if (envelopeEditor != nullptr)
-        envelopeEditor->setVisible (currentSplitHas (&SplitGroup::pegOn));
-    repaint();
-}
-
-void VoiceEditSamplePitchLayer::updateLfoEditorVisibility()
-{
-    if (lfoEditor != nullptr)
-        lfoEditor->setVisible (currentSplitHas (&SplitGroup::plfoOn));
-    repaint();
-}
-
-void VoiceEditSamplePitchLayer::updateLfoTypeVisibility()
-{
-    if (lfoTypeCell != nullptr)
-        lfoTypeCell->setVisible (currentSplitHas (&SplitGroup::plfoOn));
-}
-
-void VoiceEditSamplePitchLayer::updateLfoSpeedVisibility()
-{
-    if (plfoSpeedCell != nullptr)
-        plfoSpeedCell->setVisible (currentSplitHas (&SplitGroup::plfoOn));
-}
-
 void VoiceEditSamplePitchLayer::updateEnabledCells()
 {
     VoiceEditSampleSubLayer::updateEnabledCells();
-    updateEnvelopeEditorVisibility();
-    updateLfoEditorVisibility();
-    updateLfoTypeVisibility();
-    updateLfoSpeedVisibility();
     updatePitchModeVisibility();
-    repaint();
+    updateBlockVisibility();
 }
 
 // --- Edits ------------------------------------------------------------------------------------------------

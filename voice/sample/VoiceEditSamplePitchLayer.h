@@ -40,10 +40,6 @@ public:
 
     void openNoteSelect();
     void updatePitchModeVisibility();
-    void updateEnvelopeEditorVisibility();
-    void updateLfoEditorVisibility();
-    void updateLfoTypeVisibility();
-    void updateLfoSpeedVisibility();
     // The mode of the current split's key tracking; assign without a split.
     int currentPitchMode() const;
 

@@ -515,10 +515,52 @@ void VoiceEditSampleSubLayer::showNoteSelect (int note, NoteSelectDelegate* dele
     window->showNoteName();
 }
 
+void VoiceEditSampleSubLayer::showLfoWave (Cell& cell, const SplitGroup& split) const
+{
+    const int wave = split.lfoWave (envelopeIndex);
+    if (wave < cell.combo->getNumItems())
+        cell.combo->setSelectedIndex (wave, false);
+}
+
 bool VoiceEditSampleSubLayer::currentSplitHas (bool (SplitGroup::*flag)() const) const
 {
     const auto current = getCurrentSplit();
     return current != nullptr && current->split != nullptr && ((*current->split).*flag)();
+}
+
+void VoiceEditSampleSubLayer::updateEnvelopeEditorVisibility()
+{
+    if (envelopeEditor != nullptr && envelopeSwitch != nullptr)
+        envelopeEditor->setVisible (currentSplitHas (envelopeSwitch));
+    repaint();
+}
+
+void VoiceEditSampleSubLayer::updateLfoEditorVisibility()
+{
+    if (lfoEditor != nullptr && lfoSwitch != nullptr)
+        lfoEditor->setVisible (currentSplitHas (lfoSwitch));
+    repaint();
+}
+
+void VoiceEditSampleSubLayer::updateLfoTypeVisibility()
+{
+    if (lfoWaveCell != nullptr && lfoSwitch != nullptr)
+        lfoWaveCell->setVisible (currentSplitHas (lfoSwitch));
+}
+
+void VoiceEditSampleSubLayer::updateLfoSpeedVisibility()
+{
+    if (lfoSpeedCell != nullptr && lfoSwitch != nullptr)
+        lfoSpeedCell->setVisible (currentSplitHas (lfoSwitch));
+}
+
+void VoiceEditSampleSubLayer::updateBlockVisibility()
+{
+    updateEnvelopeEditorVisibility();
+    updateLfoEditorVisibility();
+    updateLfoTypeVisibility();
+    updateLfoSpeedVisibility();
+    repaint();
 }
 
 void VoiceEditSampleSubLayer::paintBlockHints (juce::Graphics& g, bool envelopeHidden, bool lfoHidden, bool dimmed)

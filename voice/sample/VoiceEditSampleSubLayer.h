@@ -97,6 +97,13 @@ public:
     void loadEnvelopePoints();
     void loadLfoPoints();
 
+    // Pitch and Filter pages: the editors, the LFO's wave and speed cells
+    // shown while the current split's block switch is on.
+    void updateEnvelopeEditorVisibility();
+    void updateLfoEditorVisibility();
+    void updateLfoTypeVisibility();
+    void updateLfoSpeedVisibility();
+
     void pointsChanged (PointEditorComponent* editor, int index, int time, int level) override;
     void lfoPointsChanged (PointEditorLfoComponent* editor, int index, int value) override;
 
@@ -145,13 +152,24 @@ protected:
     void closePopoverOf (Cell* cell);
     // The note window over the main window, the note marked.
     void showNoteSelect (int note, NoteSelectDelegate* delegate);
+    // The split's LFO wave in a wave combo; a wave without an item keeps the choice.
+    void showLfoWave (Cell& cell, const SplitGroup& split) const;
     // A flag of the current split; false without one.
     bool currentSplitHas (bool (SplitGroup::*flag)() const) const;
     // The text that stands for a switched-off envelope or LFO editor.
     void paintBlockHints (juce::Graphics& g, bool envelopeHidden, bool lfoHidden, bool dimmed);
 
+    // The four visibility updates, then a repaint.
+    void updateBlockVisibility();
+
     std::unique_ptr<VoicePopoverSlider> valuePopover;
     Cell* popoverCell = nullptr;
+    // Set by the Pitch and Filter pages: their block switches and the cells
+    // that follow the LFO's.
+    bool (SplitGroup::*envelopeSwitch)() const = nullptr;
+    bool (SplitGroup::*lfoSwitch)() const = nullptr;
+    juce::Component* lfoWaveCell = nullptr;
+    juce::Component* lfoSpeedCell = nullptr;
 
     juce::Array<juce::Component*> allControls, normalVoiceControls, drumKitControls, singleSplitControls,
         splitBoundControls;
