@@ -168,6 +168,57 @@ constexpr uint32_t voiceKeyOffOn = 0x10000000;
 constexpr uint32_t voiceKeyOffWaiting = 0x20000000;
 constexpr uint32_t voiceDual = 0x40000000;
 
+// One envelope of a voice (pitch, filter, amplitude, second amplitude).
+struct ToneGenEnvelope
+{
+    // Bit 0 active, bit 2 running, bits 3-7 the segments scaled by velocity,
+    // bits 8-15 one marker bit per segment (bit 11 the hold segment ... bit 15
+    // the release), bit 31 releases at note-off.
+    uint32_t flags = 0;
+    int16_t value = 0;
+    int16_t target = 0;
+    uint8_t keyRate = 64, velocityRate = 64;
+    // Per-tick increment (rising), decay factor x 32,768 (falling) or ticks
+    // left (hold segment).
+    uint16_t rate = 0;
+    // The next segment word in the element body (the image is stable while
+    // the voice sounds: a changed image resets every voice).
+    const uint8_t* next = nullptr;
+};
+
+// One LFO of a voice (pitch, filter, amplitude, second amplitude).
+struct ToneGenLfo
+{
+    // Bit 0 active, bits 1-3 wave, bit 4 fade-out, bit 5 fade-out delay
+    // pending, bit 6 fade-in pending, bit 7 delay pending.
+    uint32_t flags = 0;
+    // Bits 0-8 delay counter, 9-15 fade-out rate, 16-24 fade-out delay
+    // counter, 25-31 fade-in rate.
+    uint32_t timers = 0;
+    uint16_t speed = 0, phase = 0;
+    uint16_t amplitude = 0;
+    int16_t output = 0;
+};
+
+// Pitch state of one oscillator (ordinary elements use the first).
+struct ToneGenVoicePitch
+{
+    uint16_t current = 0, target = 0;
+    int16_t offset = 0;
+    uint8_t lfoDepth = 0;       // raw pitch-LFO depth, made positive
+    uint8_t scaledLfoDepth = 0; // after the vibrato-depth controller
+    int16_t envelopeDepth = 0;
+};
+
+// One amplitude half.
+struct ToneGenVoiceAmp
+{
+    uint8_t lfoDepth = 0;       // raw amplitude-LFO depth, made positive
+    uint8_t scaledLfoDepth = 0;
+    int16_t level = 0;          // element level 1..32,767
+    uint16_t lastLevel = 0;     // last level written to the ramp
+};
+
 // One voice of the upper layer; it owns register slot n of voice n.
 struct ToneGenVoice
 {
@@ -183,6 +234,25 @@ struct ToneGenVoice
         a.fill (none);
         return a;
     }();
+    std::array<ToneGenEnvelope, 4> eg {}; // pitch, filter, amplitude, second amplitude
+    std::array<ToneGenLfo, 4> lfo {};     // in the same order
+    std::array<ToneGenVoicePitch, 2> pitch {};
+    uint16_t lastStep = 0; // last pitch value turned into the step register
+    std::array<ToneGenVoiceAmp, 2> amp {};
+    // Left level, right level, chorus send, reverb send (after key pan).
+    uint32_t panWord = 0;
+    // Byte 0 raw filter-LFO depth, 1 scaled depth, 2 cutoff offset (signed,
+    // x 256), 3 filter-envelope depth (signed).
+    uint32_t filterWord = 0;
+    uint16_t baseCutoff = 0; // after key follow and velocity
+    uint16_t lastCutoff = 0;
+    uint16_t resonanceBase = 0; // before the part's resonance controller
+    // The element body the voice was started from (for its envelope and LFO
+    // blocks), and the velocity value g of the start.
+    const uint8_t* element = nullptr;
+    int16_t velocityValue = 0;
+    // The key the note-dependent values follow (the selected key under key select).
+    uint8_t key = 0;
     int32_t releaseModifier = 0;
     // Links in the free or the active list.
     uint8_t next = none, previous = none;
