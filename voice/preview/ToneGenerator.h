@@ -168,6 +168,62 @@ constexpr uint32_t voiceKeyOffOn = 0x10000000;
 constexpr uint32_t voiceKeyOffWaiting = 0x20000000;
 constexpr uint32_t voiceDual = 0x40000000;
 
+// --- Element start and note-off companions ---------------------------------------------------
+constexpr uint32_t voiceKind15 = 0x1000000;
+constexpr uint32_t voiceNoDrumRouting = 0x4000000;
+constexpr uint32_t voiceDrumTable = 0x8000000;
+
+// One envelope of a voice (pitch, filter, amplitude, second amplitude).
+struct ToneGenEnvelope
+{
+    // Bit 0 active, bit 2 running, bits 3-7 the segments scaled by velocity,
+    // bits 8-15 one marker bit per segment (bit 11 the hold segment ... bit 15
+    // the release), bit 31 releases at note-off.
+    uint32_t flags = 0;
+    int16_t value = 0;
+    int16_t target = 0;
+    uint8_t keyRate = 64, velocityRate = 64;
+    // Per-tick increment (rising), decay factor x 32,768 (falling) or ticks
+    // left (hold segment).
+    uint16_t rate = 0;
+    // The next segment word in the element body (the image is stable while
+    // the voice sounds: a changed image resets every voice).
+    const uint8_t* next = nullptr;
+};
+
+// One LFO of a voice (pitch, filter, amplitude, second amplitude).
+struct ToneGenLfo
+{
+    // Bit 0 active, bits 1-3 wave, bit 4 fade-out, bit 5 fade-out delay
+    // pending, bit 6 fade-in pending, bit 7 delay pending.
+    uint32_t flags = 0;
+    // Bits 0-8 delay counter, 9-15 fade-out rate, 16-24 fade-out delay
+    // counter, 25-31 fade-in rate.
+    uint32_t timers = 0;
+    uint16_t speed = 0, phase = 0;
+    uint16_t amplitude = 0;
+    int16_t output = 0;
+};
+
+// Pitch state of one oscillator (ordinary elements use the first).
+struct ToneGenVoicePitch
+{
+    uint16_t current = 0, target = 0;
+    int16_t offset = 0;
+    uint8_t lfoDepth = 0;       // raw pitch-LFO depth, made positive
+    uint8_t scaledLfoDepth = 0; // after the vibrato-depth controller
+    int16_t envelopeDepth = 0;
+};
+
+// One amplitude half.
+struct ToneGenVoiceAmp
+{
+    uint8_t lfoDepth = 0;       // raw amplitude-LFO depth, made positive
+    uint8_t scaledLfoDepth = 0;
+    int16_t level = 0;          // element level 1..32,767
+    uint16_t lastLevel = 0;     // last level written to the ramp
+};
+
 // One voice of the upper layer; it owns register slot n of voice n.
 struct ToneGenVoice
 {
@@ -183,6 +239,25 @@ struct ToneGenVoice
         a.fill (none);
         return a;
     }();
+    std::array<ToneGenEnvelope, 4> eg {}; // pitch, filter, amplitude, second amplitude
+    std::array<ToneGenLfo, 4> lfo {};     // in the same order
+    std::array<ToneGenVoicePitch, 2> pitch {};
+    uint16_t lastStep = 0; // last pitch value turned into the step register
+    std::array<ToneGenVoiceAmp, 2> amp {};
+    // Left level, right level, chorus send, reverb send (after key pan).
+    uint32_t panWord = 0;
+    // Byte 0 raw filter-LFO depth, 1 scaled depth, 2 cutoff offset (signed,
+    // x 256), 3 filter-envelope depth (signed).
+    uint32_t filterWord = 0;
+    uint16_t baseCutoff = 0; // after key follow and velocity
+    uint16_t lastCutoff = 0;
+    uint16_t resonanceBase = 0; // before the part's resonance controller
+    // The element body the voice was started from (for its envelope and LFO
+    // blocks), and the velocity value g of the start.
+    const uint8_t* element = nullptr;
+    int16_t velocityValue = 0;
+    // The key the note-dependent values follow (the selected key under key select).
+    uint8_t key = 0;
     int32_t releaseModifier = 0;
     // Links in the free or the active list.
     uint8_t next = none, previous = none;
@@ -203,20 +278,27 @@ struct StartedVoice
 };
 
 struct SplitMatch;
+struct ElementParameters;
+
+// A drum setup entry: 32 bytes, 64 neutral for the shaping indices.
+using DrumEntry = std::array<uint8_t, 32>;
+using DrumMap = std::array<DrumEntry, 64>;
 
 // What every element of one note reads: the note word, the key (the note, or
-// the selected key), and the drum entry's pitch and level offsets.
+// the selected key), the drum entry's offsets and the part's values as the
+// note found them (a drum entry moves the pan and scales the sends).
 struct NoteContext
 {
     uint32_t noteWord = 0;
     int key = 0;
     int16_t drumPitch = 0;
+    int16_t randomPitch = 0;
     int levelOffset = 0;
+    int scaleTuning = 0; // offset of the note's pitch class
+    int pan = 0;
+    uint8_t chorusSend = 0, reverbSend = 0;
+    const DrumEntry* drumEntry = nullptr; // drum parts only
 };
-
-// A drum setup entry: 32 bytes, 64 neutral for the shaping indices.
-using DrumEntry = std::array<uint8_t, 32>;
-using DrumMap = std::array<DrumEntry, 64>;
 
 class ToneGenerator
 {
@@ -334,6 +416,11 @@ public:
     int recordedVelocity (int note) const;       // 0 when not sounding
     int recordedController (int controller) const; // -1 until sent
 
+    // --- Element start and note-off companions -------------------------------------------------
+    // The engine's random value; its high 16 bits grow by 0x1279 on every
+    // control update and give a drum entry's random pitch.
+    uint32_t randomValue = 0;
+
 private:
     void resetPart (int index);
     // Monophonic play: the held keys, the sounding note and legato phrases.
@@ -343,6 +430,19 @@ private:
     // Writes the status of every voice the note started; silent ones become companions.
     void finishStartedVoices();
     void releaseNote (int part, int note);
+    // Releases a voice, then switches on or frees the key-off elements that wait for it.
+    void releaseWithCompanions (int voice);
+    // Controller 90's source note: its voices take the new note's pitch; nothing starts.
+    void repitchPortamentoSource (int part, int note);
+    // A released voice caught by the sustain pedal: its amplitude envelopes
+    // step back from the release to the sustain segment.
+    void recatchVoice (int voice);
+    // A released voice under a new damper depth: each envelope's current
+    // segment starts again with the release offset and the lengthened time.
+    void restartForDamper (int voice);
+    template <typename Visit> void forEachEnvelope (int voice, int first, Visit&& visit);
+    // The voice's element read again from its body in the image; false when it is gone.
+    bool elementOfVoice (const ToneGenVoice& voice, ElementParameters& element) const;
     void releaseVoice (int voice);
     void dampNote (int part, int note);
     // Damp: released and key-held, the level falling fast; freed at the next update.
