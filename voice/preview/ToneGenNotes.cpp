@@ -396,6 +396,36 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     const int damping = c64 == 64 ? std::max (resonance, 5080) : std::clamp (resonance * c64 / 64, 5080, 46080);
     toneGenWriteRegister (resonanceRegister, index, uint32_t (damping / 2) << 16);
 
+    // What the control rate runs on, in its simplest form: level, pitch and
+    // cutoff as computed above, the LFO depths under the vibrato-depth controller.
+    const auto depthOf = [&part] (uint8_t raw, uint8_t& depth, uint8_t& scaled) {
+        depth = uint8_t (std::min (std::abs (signedByte (raw)), 127));
+        scaled = uint8_t ((part.vibratoDepth <= 64 ? depth * part.vibratoDepth
+                                                   : depth * 64 + (128 - depth) * (part.vibratoDepth - 64)) * 4 / 256);
+    };
+    voice.velocityValue = int16_t (g);
+    voice.key = uint8_t (key);
+    for (int h = 0; h < 2; ++h)
+    {
+        voice.amp[(size_t) h].level = int16_t (level);
+        depthOf (e[58 + 4 * h], voice.amp[(size_t) h].lfoDepth, voice.amp[(size_t) h].scaledLfoDepth);
+    }
+    auto& pitchState = voice.pitch[0];
+    pitchState.target = pitchState.current = uint16_t (std::clamp (target, 0, 65535));
+    pitchState.offset = int16_t (offset);
+    depthOf (e[111], pitchState.lfoDepth, pitchState.scaledLfoDepth);
+    const int envelopeDepth = signedByte (e[114]);
+    const int envelopeSensitivity = signedByte (e[113]) == 0 ? 1 : signedByte (e[113]);
+    pitchState.envelopeDepth = int16_t (std::clamp (envelopeDepth * 256 + envelopeDepth * 256 * envelopeSensitivity
+                                                                              * (ToneGenTables::velocityCurve (e[112] & 7, g >> 8) - 64) / 64 / 64,
+                                                    -32767, 32767));
+    uint8_t filterDepth = 0, filterScaled = 0;
+    depthOf (e[140], filterDepth, filterScaled);
+    voice.filterWord = uint32_t (filterDepth) | uint32_t (filterScaled) << 8 | uint32_t (e[141]) << 16 | uint32_t (e[138]) << 24;
+    voice.baseCutoff = uint16_t (cutoff);
+    voice.resonanceBase = uint16_t (resonance);
+    startVoiceControl (index, e);
+
     voice.state |= voiceKeyHeld;
     if (part.sostenutoNotes[(size_t) (context.noteWord >> 8 & 0x7F)] != 0)
         voice.state |= voiceSostenuto;
@@ -441,8 +471,11 @@ void ToneGenerator::releaseVoice (int index)
 {
     auto& voice = voices[(size_t) index];
     voice.state = (voice.state & ~voiceKeyHeld) | voiceReleased;
-    // Until the envelopes run, a release ends the voice.
-    toneGenFreeVoice (index);
+    // A voice not yet sounding has nothing to release.
+    if ((voice.startDelay & 0x7F) != 0 || (voice.state & voiceKeyOffWaiting) != 0)
+        toneGenFreeVoice (index);
+    else
+        releaseEnvelopes (index);
 }
 
 void ToneGenerator::dampNote (int p, int note)

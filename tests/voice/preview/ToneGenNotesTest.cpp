@@ -98,11 +98,13 @@ protected:
         pool = std::move (bytes);
         g->setSamplePool (pool.data(), pool.size());
     }
+    // Voices on and not in their release: a released voice rings on through
+    // its envelopes' release, which the control-rate tests follow.
     std::vector<int> soundingVoices() const
     {
         std::vector<int> on;
         for (int v = 0; v < ToneGenerator::voiceCount; ++v)
-            if (g->registers (v).isOn())
+            if (g->registers (v).isOn() && (g->voices[(size_t) v].state & (voiceReleased | voiceKeyHeld)) != voiceReleased)
                 on.push_back (v);
         return on;
     }
@@ -279,10 +281,11 @@ TEST_F (Notes, AMonophonicPartFallsBackToTheKeyStillHeldWithTheLastVelocity)
     ASSERT_EQ (soundingVoices().size(), 1u);
     const int v = soundingVoices()[0];
     EXPECT_EQ (g->voices[(size_t) v].state & voiceNoteMask, 60u << 8) << "60 sounds again";
-    EXPECT_EQ (g->registers (v).level, levelOf (90)) << "with 64's velocity";
+    EXPECT_EQ (g->voices[(size_t) v].amp[0].level, levelOf (90)) << "with 64's velocity";
 
     g->toneGenNoteOnOff (60, 0);
     EXPECT_TRUE (soundingVoices().empty());
+    peaks (40 * ToneGenerator::tickFrames); // the release
     EXPECT_EQ (peaks(), std::make_pair (0.0f, 0.0f));
 }
 
@@ -406,7 +409,7 @@ TEST_F (Notes, Sensitivity127OverTheWholeRangeFollowsTheVelocity)
         g->toneGenNoteOnOff (60, v);
         const int value = (v - 1) * 256; // the sensitivity's value, read through curve 0
         const int c = value >> 8;
-        EXPECT_EQ (g->registers (soundingVoices().back()).level, std::max (1, 127 * 256 * c * c / 16384)) << v;
+        EXPECT_EQ (g->voices[(size_t) soundingVoices().back()].amp[0].level, std::max (1, 127 * 256 * c * c / 16384)) << v;
     }
 }
 
@@ -467,6 +470,6 @@ TEST_F (Notes, BrokenImagesPlayNothingAndReadNothingOutside)
     g->parts[0].footValue = 40;
     g->toneGenNoteOnOff (60, 99);
     ASSERT_EQ (soundingVoices().size(), 1u) << "a velocity one below the range matches under key select";
-    EXPECT_GE (g->registers (0).level, 1);
-    EXPECT_LE (g->registers (0).level, 32767);
+    EXPECT_GE (g->voices[0].amp[0].level, 1);
+    EXPECT_LE (g->voices[0].amp[0].level, 32767);
 }
