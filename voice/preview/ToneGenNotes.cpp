@@ -439,7 +439,7 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
 uint32_t ToneGenerator::stepForPitch (int pitch)
 {
     const int i = pitch > 53503 ? 208 : pitch >> 8;
-    const int f = pitch > 53503 ? 255 : pitch & 0xFF;
+    const int f = pitch & 0xFF;
     const auto& t = ToneGenTables::stepTable;
     return uint32_t (int64_t (t[(size_t) i]) + (int64_t (t[(size_t) i + 1]) - int64_t (t[(size_t) i])) * f / 256);
 }
