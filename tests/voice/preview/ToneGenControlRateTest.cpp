@@ -361,3 +361,296 @@ TEST_F (ControlRate, AmplitudeLevelsPerTickFollowTheSegmentsThroughAttackDecaySu
     EXPECT_EQ (g->voices[0].state, 0u);
     EXPECT_EQ (peak (render (2)), 0.0f);
 }
+
+TEST_F (ControlRate, TheDamperLengthensTheReleaseAndOnlyFlaggedPitchAndFilterEnvelopesRelease)
+{
+    auto e = body();
+    e.bytes()[0] |= 0x01 | 0x02; // pitch and filter envelopes too
+    for (int env : { 0, 1, 2 })
+        setSegments (e, env, { Segment { 127, 0 }, { 127, 0 }, { 127, 0 }, { 127, 0 }, { 0, 20 } });
+    e.bytes()[144 + 1] = 0x80; // the pitch envelope releases, the filter envelope does not
+    const auto releaseTicks = [&] (int damper) {
+        play ({ e });
+        g->parts[0].damperLevel = uint8_t (damper);
+        render (4);
+        g->toneGenNoteOnOff (64, 0);
+        EXPECT_NE (g->voices[0].eg[0].flags & 0x8000, 0u) << "pitch envelope in its release";
+        EXPECT_EQ (g->voices[0].eg[1].flags & 0x8000, 0u) << "filter envelope without a release flag";
+        EXPECT_NE (g->voices[0].eg[ampEnvelope].flags & 0x8000, 0u);
+        int ticks = 0;
+        while (g->voices[0].state != 0 && ticks < 1000)
+        {
+            render (1);
+            ++ticks;
+        }
+        return ticks;
+    };
+    const int plain = releaseTicks (0);
+    const int damped = releaseTicks (126);
+    EXPECT_GT (plain, 5);
+    EXPECT_GT (damped, 2 * plain) << "time 20 lengthened by (127 - 20) x 126 / 128";
+    g->parts[0].damperMaxNote = 63;
+    EXPECT_EQ (releaseTicks (126), plain) << "notes above the damper's range keep their time";
+}
+
+// --- Start delays and ends --------------------------------------------------------------------------
+
+struct DelayCase
+{
+    const char* name;
+    uint8_t delayByte; // element byte 56 of the delayed element
+    uint8_t foot;      // controller 4
+    bool delayedSounds, firstDamped;
+};
+
+void PrintTo (const DelayCase& c, std::ostream* os) { *os << c.name; }
+
+class StartDelays : public ControlRate, public ::testing::WithParamInterface<DelayCase>
+{
+};
+
+TEST_P (StartDelays, SwitchOnAfterTheirTicksUnderTheChokeRule)
+{
+    const auto& c = GetParam();
+    auto delayed = body();
+    delayed.bytes()[56] = c.delayByte;
+    play ({ body(), delayed });
+    ASSERT_TRUE (g->registers (0).isOn());
+    EXPECT_FALSE (g->registers (1).isOn()) << "starts silent";
+    g->parts[0].footValue = c.foot;
+    g->toneGenControlRateUpdate (2);
+    EXPECT_FALSE (g->registers (1).isOn()) << "3 ticks exceed 2";
+    EXPECT_EQ (g->voices[1].startDelay & 0x7F, 1);
+    g->toneGenControlRateUpdate (2);
+    EXPECT_EQ (g->registers (1).isOn(), c.delayedSounds);
+    EXPECT_EQ (g->voices[1].state != 0, c.delayedSounds);
+    EXPECT_EQ ((g->voices[0].state & (voiceReleased | voiceKeyHeld)) == (voiceReleased | voiceKeyHeld), c.firstDamped);
+    g->toneGenControlRateUpdate (1);
+    EXPECT_EQ (g->voices[0].state != 0, ! c.firstDamped) << "a damped voice ends at the next update";
+}
+
+INSTANTIATE_TEST_SUITE_P (ControlRate, StartDelays,
+                          ::testing::Values (DelayCase { "choke_damps_the_note", 3, 0, true, true },
+                                             DelayCase { "choke_with_the_foot_down_frees_itself", 3, 64, false, false },
+                                             DelayCase { "plain_delay_damps_nothing", 0x80 | 3, 127, true, false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (ControlRate, ANoteReleasedDuringItsDelayIsFreedAtOnce)
+{
+    auto delayed = body();
+    delayed.bytes()[56] = 10;
+    play ({ delayed });
+    g->toneGenNoteOnOff (64, 0);
+    EXPECT_EQ (g->voices[0].state, 0u);
+}
+
+TEST_F (ControlRate, AOneShotEndsAtTheFirstUpdateThatFindsItPastItsLoopStart)
+{
+    auto e = body();
+    e.bytes()[1] = 7; // one-shot
+    e.waveAddress.startOffset.set (500 * 2);
+    e.waveAddress.endOffset.set (510 * 2);
+    play ({ e });
+    EXPECT_EQ (g->registers (0).loopStart, uint64_t (494) * 16);
+    render (1);
+    EXPECT_EQ (g->voices[0].state, 0u);
+
+    // A longer one plays on until its position reaches the loop start.
+    e.waveAddress.endOffset.set (1900 * 2);
+    play ({ e });
+    render (1);
+    EXPECT_NE (g->voices[0].state, 0u);
+    render (4);
+    EXPECT_EQ (g->voices[0].state, 0u) << "1,384 samples at one per frame";
+}
+
+// --- LFOs -------------------------------------------------------------------------------------------
+
+TEST_F (ControlRate, AnLfoFadesInAfterItsDelayAndFadesOutAfterItsOwn)
+{
+    auto e = body();
+    e.bytes()[0] |= 0x10;
+    auto* lfo = e.bytes() + 208;
+    lfo[0] = 0x40; // sine, fade-in
+    lfo[1] = 10;
+    lfo[4] = 1;    // delay: 4 ticks at neutral controller 78
+    lfo[7] = 125;  // fade-in: 500 per tick
+    play ({ e });
+    const auto& state = g->voices[0].lfo[0];
+    EXPECT_EQ (state.timers & 0x1FF, 4u);
+    g->toneGenControlRateUpdate (3);
+    EXPECT_EQ (state.amplitude, 0) << "delayed";
+    g->toneGenControlRateUpdate (1);
+    EXPECT_EQ (state.amplitude, 1 * 125 * 4) << "the delay ends, the fade-in begins";
+    for (int t = 0; t < 100; ++t)
+        g->toneGenControlRateUpdate (1);
+    EXPECT_EQ (state.amplitude, 32767);
+    EXPECT_EQ (state.flags & 0x40, 0u) << "fade-in over";
+
+    lfo[0] = 0x10 | 0x20; // fade-out after a delay
+    lfo[4] = 0;
+    const uint16_t fadeOut = uint16_t (100 | 6 << 7); // rate 100, delay 6 ticks
+    lfo[5] = uint8_t (fadeOut & 0xFF);
+    lfo[6] = uint8_t (fadeOut >> 8);
+    play ({ e });
+    EXPECT_EQ (state.amplitude, 32767);
+    g->toneGenControlRateUpdate (5);
+    EXPECT_EQ (state.amplitude, 32767) << "within its fade-out delay";
+    g->toneGenControlRateUpdate (1);
+    EXPECT_EQ (state.amplitude, 32767 - 400);
+    int updates = 1;
+    while (state.flags != 0 && updates < 200)
+    {
+        g->toneGenControlRateUpdate (1);
+        ++updates;
+    }
+    EXPECT_EQ (updates, 32767 / 400 + 1) << "stops when the amplitude would go below 0";
+    const int16_t last = state.output;
+    g->toneGenControlRateUpdate (1);
+    EXPECT_EQ (state.output, last) << "a stopped LFO keeps its output";
+}
+
+TEST_F (ControlRate, TheModulationLfoMovesEveryPartsOffsetsThatHaveADepth)
+{
+    g->parts[3].modDest[filterTarget].base = 100;
+    g->parts[3].modDest[filterTarget].lfoDepth = 16384;
+    g->toneGenControlRateUpdate (2);
+    const int sine = ToneGenTables::lfoWaveValue (0, (3328 * 2 & 0xFFFF) >> 8);
+    EXPECT_EQ (g->parts[3].filterMod, 100 + sine * 16384 / 32768);
+    EXPECT_EQ (g->parts[3].pitchMod, 0) << "no depth, no change";
+    EXPECT_EQ (g->parts[4].filterMod, 0);
+}
+
+// --- Heard in the render -----------------------------------------------------------------------------
+
+namespace
+{
+// Peak frequencies of successive windows of 4,096 frames.
+std::vector<double> peakTrack (const std::vector<float>& signal, size_t hop = 2048)
+{
+    constexpr size_t n = 4096;
+    std::vector<double> track;
+    for (size_t at = 0; at + n <= signal.size(); at += hop)
+        track.push_back (spectrum::peakFrequency (std::vector<float> (signal.begin() + (long) at, signal.begin() + (long) (at + n)),
+                                                  44100, n));
+    return track;
+}
+
+double spreadCents (const std::vector<double>& track)
+{
+    const auto [low, high] = std::minmax_element (track.begin(), track.end());
+    return spectrum::cents (*high, *low);
+}
+} // namespace
+
+TEST_F (ControlRate, VibratoDepthMakesThePeakSwing)
+{
+    auto e = body();
+    e.bytes()[0] |= 0x10; // pitch LFO
+    e.bytes()[208] = 0;   // sine
+    e.bytes()[209] = 24;  // about 4 Hz
+    e.bytes()[212] = 0;
+    e.bytes()[111] = 40;  // depth
+    const auto spreadAt = [&] (int vibratoDepth) {
+        g->parts[0].vibratoDepth = uint8_t (vibratoDepth);
+        play ({ e });
+        return spreadCents (peakTrack (render (172)));
+    };
+    EXPECT_LT (spreadAt (0), 3.0) << "controller 77 at 0: no vibrato";
+    const double neutral = spreadAt (64);
+    EXPECT_GT (neutral, 100.0);
+    EXPECT_GT (spreadAt (127), 1.5 * neutral);
+}
+
+TEST_F (ControlRate, PortamentoGlidesFromTheSourcePitch)
+{
+    g->parts[0].mode |= portamentoMode;
+    g->parts[0].portamentoSpeed = 8;
+    play ({ body() }, 52);
+    g->toneGenNoteOnOff (64, 100); // 52 is the source
+    const int v = int (g->voiceList.activeTail);
+    auto& pitch = g->voices[(size_t) v].pitch[0];
+    ASSERT_EQ (pitch.target, 64 * 256);
+    pitch.current = 52 * 256; // where the element start sets out from the source note
+    g->toneGenNoteOnOff (52, 0);
+    render (40);              // the source note's release ends
+
+    std::vector<int> pitches;
+    for (int t = 0; t < 400; ++t)
+    {
+        render (1);
+        pitches.push_back (g->voices[(size_t) v].lastStep);
+    }
+    EXPECT_EQ (pitches.front(), 52 * 256 + 41 * 8) << "one speed step per update";
+    for (size_t i = 1; i < pitches.size(); ++i)
+        ASSERT_EQ (pitches[i], std::min (pitches[i - 1] + 8, 64 * 256)) << i;
+    EXPECT_EQ (pitches.back(), 64 * 256);
+
+    // Heard: from the octave below up to the pool's own pitch.
+    play ({ body() }, 52);
+    g->toneGenNoteOnOff (64, 100);
+    g->voices[(size_t) g->voiceList.activeTail].pitch[0].current = 52 * 256;
+    g->toneGenNoteOnOff (52, 0);
+    const auto track = peakTrack (render (430));
+    EXPECT_NEAR (spectrum::cents (track.front(), poolHz / 2), 0.0, 40.0);
+    EXPECT_NEAR (spectrum::cents (track.back(), poolHz), 0.0, 3.0);
+    EXPECT_TRUE (std::is_sorted (track.begin() + 4, track.end() - 8)) << "rising all the way";
+}
+
+TEST_F (ControlRate, TheSustainPedalKeepsAReleasedNoteSounding)
+{
+    const auto tail = [this] { return peak (render (4), 3 * tick); };
+    play ({ body() });
+    render (8);
+    const float held = tail();
+    ASSERT_GT (held, 0.0f);
+
+    g->toneGenSustain (0, 127);
+    g->toneGenNoteOnOff (64, 0);
+    render (200);
+    EXPECT_NEAR (tail(), held, 0.01f * held) << "two seconds later, as loud";
+    g->toneGenSustain (0, 0);
+    render (100);
+    EXPECT_EQ (g->voices[0].state, 0u) << "the pedal went up: released and ended";
+    EXPECT_EQ (tail(), 0.0f);
+
+    play ({ body() });
+    render (8);
+    g->toneGenNoteOnOff (64, 0);
+    render (100);
+    EXPECT_EQ (tail(), 0.0f) << "without the pedal";
+}
+
+TEST_F (ControlRate, ALowerBrightnessLowersTheEnergyAboveTheCutoff)
+{
+    // A saw of 100 samples: every harmonic of 441 Hz.
+    std::vector<uint8_t> saw (4000);
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto s = int16_t ((i % 100) * 300 - 15000);
+        std::memcpy (saw.data() + 2 * i, &s, 2);
+    }
+    usePool (saw);
+    auto e = body();
+    e.bytes()[1] = 0x80;  // type 0: the state-variable low-pass
+    e.bytes()[128] = 0xA0; // cutoff 4,000
+    e.bytes()[129] = 0x0F;
+    const auto energyAbove = [] (const std::vector<float>& signal, double hz) {
+        const auto m = spectrum::magnitudes (signal, 8192);
+        double sum = 0;
+        for (size_t k = size_t (hz * 8192 / 44100); k < m.size(); ++k)
+            sum += m[k] * m[k];
+        return sum;
+    };
+    play ({ e });
+    render (10);
+    const double open = energyAbove (render (20), 1500);
+    g->parts[0].brightness = 32; // the cutoff falls to a quarter from the next update on
+    render (2);
+    const double darker = energyAbove (render (20), 1500);
+    EXPECT_LT (darker, 0.25 * open);
+    g->parts[0].brightness = 127;
+    render (2);
+    EXPECT_GT (energyAbove (render (20), 1500), open) << "a higher brightness opens it";
+    EXPECT_EQ (g->voices[0].lastCutoff, 4000 * ToneGenTables::brightnessSquares[127] / 16384);
+}
