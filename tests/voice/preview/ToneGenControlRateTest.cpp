@@ -654,3 +654,102 @@ TEST_F (ControlRate, ALowerBrightnessLowersTheEnergyAboveTheCutoff)
     EXPECT_GT (energyAbove (render (20), 1500), open) << "a higher brightness opens it";
     EXPECT_EQ (g->voices[0].lastCutoff, 4000 * ToneGenTables::brightnessSquares[127] / 16384);
 }
+
+// --- Envelope start ---------------------------------------------------------------------------------
+
+struct EnvelopeStartCase
+{
+    const char* name;
+    std::array<Segment, 5> segments;
+    uint8_t velocityToRate, velocityMask, keyToRate;
+    int note, velocity, attackOffset;
+    // The amplitude envelope just after the start.
+    int keyRate, velocityRate, segment, value, target, rate;
+};
+
+void PrintTo (const EnvelopeStartCase& c, std::ostream* os) { *os << c.name; }
+
+class EnvelopeStarts : public ControlRate, public ::testing::WithParamInterface<EnvelopeStartCase>
+{
+};
+
+TEST_P (EnvelopeStarts, TakeTheirFirstSegmentRateAndValue)
+{
+    const auto& c = GetParam();
+    auto e = body();
+    setSegments (e, 2, c.segments);
+    auto* block = e.bytes() + 176;
+    block[0] = c.velocityToRate;
+    block[1] = c.velocityMask;
+    block[2] = 60;
+    block[3] = c.keyToRate;
+    g->parts[0].attackOffset = uint8_t (c.attackOffset);
+    play ({ e }, c.note, c.velocity);
+    const auto& eg = g->voices[0].eg[ampEnvelope];
+    EXPECT_EQ (eg.keyRate, c.keyRate);
+    EXPECT_EQ (eg.velocityRate, c.velocityRate);
+    EXPECT_EQ (eg.flags & 0xF800, 0x800u << c.segment);
+    EXPECT_EQ (eg.value, c.value);
+    EXPECT_EQ (eg.target, c.target);
+    EXPECT_EQ (eg.rate, c.rate);
+}
+
+namespace
+{
+constexpr std::array<Segment, 5> attackOf20 { Segment { 0, 0, true }, { 127, 20 }, { 127, 0 }, { 127, 0 }, { 0, 10 } };
+int attack (int k) { return ToneGenTables::attackIncrements[(size_t) k]; }
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (
+    ControlRate, EnvelopeStarts,
+    ::testing::Values (
+        // Segment 0 holds for its rate index in updates.
+        EnvelopeStartCase { "hold_for_time_7", { Segment { 50, 7 }, { 127, 20 } }, 0, 0, 0, 64, 100, 64, 64, 64, 0, 50 * 256, 50 * 256, 7 },
+        // u = 64 x 16 x 8 / 128 = 64: factor 96; time 20 x 96 / 2 / 32 = rate index 30.
+        EnvelopeStartCase { "key_to_rate", attackOf20, 0, 0, 64, 76, 100, 64, 96, 64, 1, 0, 127 * 256, attack (30) },
+        // (64 x (32,512 - 16,384) / 16,384 + 128) / 2 = 95; 640 x 95 x 2 / 128 = 950: index 29.
+        EnvelopeStartCase { "velocity_to_rate_on_a_scaled_segment", attackOf20, 64, 0x02, 0, 64, 127, 64, 64, 95, 1, 0, 127 * 256, attack (29) },
+        EnvelopeStartCase { "velocity_to_rate_on_an_unscaled_segment", attackOf20, 64, 0x04, 0, 64, 127, 64, 64, 95, 1, 0, 127 * 256, attack (20) },
+        // Offset 0 shortens 640 to nothing: index 1 starts on its own target.
+        EnvelopeStartCase { "attack_offset_0", attackOf20, 0, 0, 0, 64, 100, 0, 64, 64, 1, 127 * 256, 127 * 256, attack (1) },
+        // Offset 127: c = 0, x = 3,136, index 98, from 0.
+        EnvelopeStartCase { "attack_offset_127", { Segment { 90, 0 }, { 127, 20 } }, 0, 0, 0, 64, 100, 127, 64, 64, 1, 0, 127 * 256, attack (98) },
+        // Offset 62: c = 3,424 + 3,424 x 2 / 128 = 3,477, x = 587, index 18, from segment 0's level.
+        EnvelopeStartCase { "attack_offset_62_from_segment_0", { Segment { 90, 0 }, { 127, 20 } }, 0, 0, 0, 64, 100, 62, 64, 64, 1, 90 * 256, 127 * 256, attack (18) },
+        // Marked segments without a level are passed over; a marked one with a level gets a tick
+        // more; segment 3 is taken whatever it holds, its marker cleared (time 9, not 10).
+        EnvelopeStartCase { "marked_silent_segments_skipped", { Segment { 0, 0, true }, { 0, 0, true }, { 100, 5, true } }, 0, 0, 0, 64, 100, 64, 64, 64, 2, 0, 100 * 256, attack (6) },
+        EnvelopeStartCase { "never_past_segment_3", { Segment { 0, 0, true }, { 0, 0, true }, { 0, 0, true }, { 0, 9, true } }, 0, 0, 0, 64, 100, 64, 64, 64, 3, 0, 0, attack (9) }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (ControlRate, TheReleaseModifierAndTheDrumEntryCodesShortenTheReleaseAndLowerTheLevel)
+{
+    auto e = body();
+    setSegments (e, 2, { Segment { 127, 0 }, { 127, 0 }, { 127, 0 }, { 127, 0 }, { 0, 15 } });
+    const auto firstReleaseTick = [&] (auto prepare) {
+        play ({ e });
+        prepare();
+        render (4);
+        const int before = g->voices[0].eg[ampEnvelope].value;
+        g->toneGenNoteOnOff (64, 0);
+        render (1);
+        return std::make_pair (before, int (g->voices[0].eg[ampEnvelope].value));
+    };
+    const int f = ToneGenTables::decayFactors[15];
+    const auto [value, plain] = firstReleaseTick ([] {});
+    EXPECT_EQ (plain, value * f / 32768);
+
+    // 65,536 is halved twice to fit 15 bits, the divisor with it: the distance to 32,767 doubles.
+    const auto [value2, modified] = firstReleaseTick ([this] { g->voices[0].releaseModifier = 65536; });
+    EXPECT_EQ (modified, value2 * (32767 - (32767 - f) * 16384 / 8192) / 32768);
+
+    // A drum-table element of a drum part: level code 3 and release code 4.
+    e.bytes()[2] |= 0x08;
+    const auto [value3, drum] = firstReleaseTick ([this] {
+        g->parts[0].mode |= drumPartMode;
+        g->drumEntry (0, 64)[20] = 3;
+        g->drumEntry (0, 64)[21] = 4;
+    });
+    EXPECT_EQ (drum, value3 * (f * 102 / 128 * 38 / 128) / 32768);
+    EXPECT_EQ (g->registers (0).level, levelFor (drum * 51 / 128)) << "the level attenuated by code 3";
+}
