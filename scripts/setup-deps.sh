@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source libtinyxml2-dev libminizip-dev libfreexl-dev libasound2-dev zlib1g-dev
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
+  libx11-dev  # the editor-process tests close the editor's window as a window manager would
   shared-mime-info desktop-file-utils xdg-utils
   libxml2-utils  # xmllint, the reference reader of the MIDI-device export's test
   alsa-utils  # its sounds are real-world input of the WAV tests
