@@ -3,6 +3,7 @@
 // become registers (the last two as ramps the renderer follows per frame).
 // Envelopes run on the segment words of the element the voice started from.
 #include "voice/model/ByteOrder.h"
+#include "voice/model/ElementParameters.h"
 #include "voice/preview/ToneGenTables.h"
 #include "voice/preview/ToneGenerator.h"
 
@@ -40,16 +41,6 @@ enum ElementByte : int
     lfoBlocksAt = 208,        // four blocks of 8 bytes
 };
 constexpr uint8_t drumTableBit = 0x08; // byte 2
-
-enum BlockFlag : uint8_t
-{
-    pitchEnvelopeBlock = 0x01,
-    filterEnvelopeBlock = 0x02,
-    amplitudeEnvelopeBlock = 0x04,
-    pitchLfoBlock = 0x10,
-    filterLfoBlock = 0x20,
-    amplitudeLfoBlock = 0x40,
-};
 
 constexpr int pitchUnit = 0, filterUnit = 1, amplitudeUnit = 2;
 
@@ -445,20 +436,20 @@ void ToneGenerator::startVoiceControl (int index, const uint8_t* e)
 
     for (int i = 0; i < 4; ++i)
     {
-        const bool present = i == pitchUnit       ? (blocks & pitchEnvelopeBlock) != 0
-                             : i == filterUnit    ? (blocks & filterEnvelopeBlock) != 0
-                                                  : (blocks & amplitudeEnvelopeBlock) != 0 && (i == amplitudeUnit || dual);
+        const bool present = i == pitchUnit       ? (blocks & ElementParameters::pegOnBit) != 0
+                             : i == filterUnit    ? (blocks & ElementParameters::fegOnBit) != 0
+                                                  : (blocks & ElementParameters::aegOnBit) != 0 && (i == amplitudeUnit || dual);
         if (! present)
             continue;
         const EnvelopeContext c { part, drum, i >= amplitudeUnit, false, false, 0, 0 };
         startEnvelope (voice.eg[(size_t) i], element.data() + envelopeBlocksAt + 16 * i, voice.velocityValue, voice.key, c);
     }
 
-    if ((blocks & pitchLfoBlock) != 0)
+    if ((blocks & ElementParameters::plfoOnBit) != 0)
         startLfo (voice.lfo[pitchUnit], element.data() + lfoBlocksAt, signedByte (element[pitchLfoDepthByte]), part);
     writePitch (index, voicePitch (voice, part, legatoOffset (part, part.portamentoCurrent)));
 
-    if ((blocks & filterLfoBlock) != 0)
+    if ((blocks & ElementParameters::flfoOnBit) != 0)
         startLfo (voice.lfo[filterUnit], element.data() + lfoBlocksAt + 8, signedByte (element[filterLfoDepthByte]), part);
     writeCutoff (index, voiceCutoff (voice, part), 0);
 
@@ -466,7 +457,7 @@ void ToneGenerator::startVoiceControl (int index, const uint8_t* e)
     for (int h = 0; h < halves; ++h)
     {
         const int rawDepth = signedByte (element[(size_t) (ampLfoDepthByte + 4 * h)]);
-        if ((blocks & amplitudeLfoBlock) != 0 && rawDepth != 0)
+        if ((blocks & ElementParameters::alfoOnBit) != 0 && rawDepth != 0)
             startLfo (voice.lfo[(size_t) (amplitudeUnit + h)], element.data() + lfoBlocksAt + 16 + 8 * h, rawDepth, part);
         writeLevel (index, h, voiceLevel (voice, h, part, drum, drumTable), 0);
     }
