@@ -753,3 +753,85 @@ TEST_F (ControlRate, TheReleaseModifierAndTheDrumEntryCodesShortenTheReleaseAndL
     EXPECT_EQ (drum, value3 * (f * 102 / 128 * 38 / 128) / 32768);
     EXPECT_EQ (g->registers (0).level, levelFor (drum * 51 / 128)) << "the level attenuated by code 3";
 }
+
+// --- Pitch and cutoff of a voice ----------------------------------------------------------------------
+// Each case sets what feeds the sum on a voice whose pitch and filter units
+// are idle (their values stay as set), runs one update and reads the result.
+
+struct SumCase
+{
+    const char* name;
+    std::function<void (ToneGenVoice&, ToneGenPart&)> set;
+    int expected;
+};
+
+void PrintTo (const SumCase& c, std::ostream* os) { *os << c.name; }
+
+class PitchSums : public ControlRate, public ::testing::WithParamInterface<SumCase>
+{
+};
+
+TEST_P (PitchSums, AddUpFromTheNote)
+{
+    play ({ body() });
+    ASSERT_EQ (g->voices[0].pitch[0].current, 64 * 256);
+    GetParam().set (g->voices[0], g->parts[0]);
+    g->toneGenControlRateUpdate (1);
+    EXPECT_EQ (g->voices[0].lastStep, GetParam().expected);
+    EXPECT_EQ (g->registers (0).step, ToneGenerator::stepForPitch (GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    ControlRate, PitchSums,
+    ::testing::Values (
+        SumCase { "envelope_half_way_at_depth_3072", [] (ToneGenVoice& v, ToneGenPart&) { v.eg[0].value = 16384; v.pitch[0].envelopeDepth = 3072; }, 16384 + 1536 },
+        // 32,767 x 64 x 64 / 16,384 = 8,191; x 12 / 128 = 767.
+        SumCase { "lfo_top_at_scaled_depth_64", [] (ToneGenVoice& v, ToneGenPart&) { v.lfo[0].output = 32767; v.pitch[0].scaledLfoDepth = 64; }, 16384 + 767 },
+        SumCase { "part_modulation", [] (ToneGenVoice&, ToneGenPart& p) { p.pitchMod = -256; }, 16384 - 256 },
+        SumCase { "legato_target_without_portamento", [] (ToneGenVoice&, ToneGenPart& p) { p.portamentoTarget = 512; p.portamentoCurrent = 100; }, 16384 + 512 },
+        SumCase { "legato_current_before_its_step_with_portamento",
+                  [] (ToneGenVoice&, ToneGenPart& p) {
+                      p.mode |= portamentoMode;
+                      p.portamentoTarget = 512;
+                      p.portamentoCurrent = 100;
+                  },
+                  16384 + 100 },
+        SumCase { "never_below_0", [] (ToneGenVoice& v, ToneGenPart&) { v.pitch[0].offset = -20000; }, 0 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+class CutoffSums : public ControlRate, public ::testing::WithParamInterface<SumCase>
+{
+};
+
+TEST_P (CutoffSums, FollowEnvelopeOffsetLfoModulationAndBrightness)
+{
+    play ({ body() });
+    g->voices[0].baseCutoff = 10000;
+    g->voices[0].filterWord = 0;
+    GetParam().set (g->voices[0], g->parts[0]);
+    g->toneGenControlRateUpdate (1);
+    EXPECT_EQ (g->voices[0].lastCutoff, GetParam().expected);
+    // Type 7 inverts the register; the ramp ends on the value.
+    EXPECT_EQ (g->registers (0).cutoffTarget, 32767 - GetParam().expected);
+}
+
+namespace
+{
+void filterDepth (ToneGenVoice& v, int depth) { v.filterWord = (v.filterWord & 0x00FFFFFF) | uint32_t (uint8_t (depth)) << 24; }
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (
+    ControlRate, CutoffSums,
+    ::testing::Values (
+        // e = 16,384 x 64 / 128 = 8,192; 10,000 + 22,767 x 8,192 / 32,768.
+        SumCase { "envelope_up", [] (ToneGenVoice& v, ToneGenPart&) { v.eg[1].value = 16384; filterDepth (v, 64); }, 15691 },
+        SumCase { "envelope_down_by_a_negative_depth", [] (ToneGenVoice& v, ToneGenPart&) { v.eg[1].value = 16384; filterDepth (v, -64); }, 7500 },
+        SumCase { "depth_127_counts_as_128", [] (ToneGenVoice& v, ToneGenPart&) { v.eg[1].value = 32767; filterDepth (v, 127); }, 32766 },
+        SumCase { "offset_minus_10", [] (ToneGenVoice& v, ToneGenPart&) { v.filterWord |= uint32_t (uint8_t (-10)) << 16; }, 7440 },
+        // 16,384 x (10,000 x 64 / 128) / 32,768.
+        SumCase { "lfo_half_up_at_scaled_depth_64", [] (ToneGenVoice& v, ToneGenPart&) { v.lfo[1].output = 16384; v.filterWord |= 64u << 8; }, 12500 },
+        SumCase { "part_modulation_halves_it", [] (ToneGenVoice&, ToneGenPart& p) { p.filterMod = -16384; }, 5000 },
+        SumCase { "brightness_8_stops_at_512", [] (ToneGenVoice&, ToneGenPart& p) { p.brightness = 8; }, 512 },
+        SumCase { "brightness_8_keeps_a_cutoff_already_below", [] (ToneGenVoice& v, ToneGenPart& p) { v.baseCutoff = 300; p.brightness = 8; }, 300 },
+        SumCase { "brightness_127_doubles", [] (ToneGenVoice&, ToneGenPart& p) { p.brightness = 127; }, 10000 * 32767 / 16384 }),
+    [] (const auto& info) { return std::string (info.param.name); });
