@@ -11,7 +11,8 @@ packages=(
   shared-mime-info desktop-file-utils xdg-utils
   libxml2-utils  # xmllint, the reference reader of the MIDI-device export's test
   alsa-utils  # its sounds are real-world input of the WAV tests
-  timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test
+  timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test and the benchmarks
+  libfluidsynth-dev  # the preview engine's comparison benchmark only; the editor never links it
   # Real MIDI files, their note counts and a tune made with abc2midi for the MIDI reader's tests.
   openttd-openmsx midicsv abcmidi
   # The icon program: rendering the drawings, the .ico files and their checks,
