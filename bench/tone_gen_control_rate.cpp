@@ -1,12 +1,6 @@
-// The preview's notes with their control rate: 1 to 128 held notes of one
-// looped element whose pitch, filter and amplitude envelopes and LFOs all
-// run, rendered for 60 s in 1,044-frame passes at 44.1 kHz (the control
-// update runs before every pass that completes a tick).
-//
-// Counters as in tone_gen_render: realtime_factor, core_share (the target for
-// 128 voices is under 0.25), ns_per_voice_frame, peak_rss_MB and a checksum.
-// BM_ControlRateUpdate times one update of one tick for 128 sounding voices.
-#include "BankMemory.h"
+// The control rate's own cost: one update of one tick for 128 held notes of
+// one looped element whose pitch, filter and amplitude envelopes and LFOs all
+// run (tone_gen_vs_fluidsynth measures whole renders of held notes).
 #include "voice/model/ElementParameters.h"
 #include "voice/preview/ToneGenSplits.h"
 #include "voice/preview/ToneGenerator.h"
@@ -15,21 +9,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return double (t.tv_sec) + double (t.tv_nsec) * 1e-9;
-}
-
-constexpr int passFrames = 1044;
-constexpr int audioSeconds = 60;
 constexpr int sampleFrames = 8192;
 
 std::vector<uint8_t> makePool()
@@ -104,38 +88,6 @@ struct Rig
     }
 };
 
-void BM_HeldNotes (benchmark::State& state)
-{
-    const int notes = (int) state.range (0);
-    const int passes = audioSeconds * ToneGenerator::engineRate / passFrames;
-    std::vector<float> left (passFrames), right (passFrames);
-    double checksum = 0, cpuSeconds = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        Rig rig (notes);
-        checksum = 0;
-        state.ResumeTiming();
-        const double start = threadCpuSeconds();
-        for (int p = 0; p < passes; ++p)
-        {
-            rig.generator->renderFrames (passFrames, left.data(), right.data());
-            checksum += std::abs (left[(size_t) p % passFrames]) + std::abs (right[0]);
-        }
-        cpuSeconds += threadCpuSeconds() - start;
-        benchmark::DoNotOptimize (checksum);
-        if (rig.generator->getSoundingSlots() != notes)
-            state.SkipWithError ("a note ended");
-    }
-    const double frames = double (passes) * passFrames * double (state.iterations());
-    const double audio = frames / ToneGenerator::engineRate;
-    state.counters["realtime_factor"] = audio / cpuSeconds;
-    state.counters["core_share"] = cpuSeconds / audio;
-    state.counters["ns_per_voice_frame"] = cpuSeconds * 1e9 / (frames * notes);
-    state.counters["peak_rss_MB"] = double (bench::statusKb ("VmHWM:")) / 1024.0;
-    state.counters["checksum"] = checksum;
-}
-
 void BM_ControlRateUpdate (benchmark::State& state)
 {
     Rig rig (ToneGenerator::voiceCount);
@@ -146,6 +98,5 @@ void BM_ControlRateUpdate (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_HeldNotes)->ArgName ("notes")->Arg (1)->Arg (8)->Arg (32)->Arg (64)->Arg (128)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ControlRateUpdate)->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();
