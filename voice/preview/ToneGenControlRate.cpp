@@ -476,7 +476,8 @@ void ToneGenerator::releaseEnvelopes (int index)
         auto& eg = voice.eg[(size_t) i];
         if ((eg.flags & envelopeActive) == 0 || segmentOf (eg) == releaseSegment)
             continue;
-        if ((eg.flags & envelopeReleases) == 0)
+        // Amplitude envelopes always release; pitch and filter ones when flagged.
+        if (i < amplitudeUnit && (eg.flags & envelopeReleases) == 0)
             continue;
         const uint8_t* words = segmentWords (element.data(), i);
         const uint16_t release = readU16LE (words + 2 * releaseSegment);
