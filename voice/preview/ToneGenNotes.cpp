@@ -1,6 +1,7 @@
 // Notes: velocity shaping and note shift, the split search, and the start of
 // one voice per matching element (sample registers, level, pan and pitch).
 #include "voice/model/ByteOrder.h"
+#include "voice/preview/ToneGenPan.h"
 #include "voice/preview/ToneGenSplits.h"
 #include "voice/preview/ToneGenTables.h"
 #include "voice/preview/ToneGenerator.h"
@@ -79,30 +80,6 @@ int velocitySensitive (int s, int g, int velocity, const SplitMatch& split)
         return std::min (32767, g + g * (s - 64) / 16);
     const int width = std::max (1, split.velocityWidth());
     return std::clamp ((velocity - split.lowestVelocity) * (128 / width) * 256, 0, 32767);
-}
-
-// The pan law: the element's right (a) and left (b) levels rotated by the part's pan.
-uint16_t rotatedPan (int a, int b, int pan)
-{
-    const int j = std::abs (std::clamp (pan, -64, 63));
-    const int k = j == 0 ? 63 : ToneGenTables::quarterSine[size_t (128 - j)] / 512;
-    const int s = (pan < 0 ? -1 : 1) * (ToneGenTables::quarterSine[size_t (j)] / 512);
-    bool keepLeft = true, keepRight = true;
-    if (b == 0)
-    {
-        b = a;
-        keepLeft = false;
-    }
-    else if (a == 0)
-    {
-        a = b;
-        keepRight = false;
-    }
-    int left = (std::max (0, k * b - s * a) + std::max (0, -(k * a + s * b))) / 128;
-    int right = (std::max (0, -(k * b - s * a)) + std::max (0, k * a + s * b)) / 128;
-    left = keepLeft ? (left == 1 ? 2 : left) : 0;
-    right = keepRight ? (right == 1 ? 2 : right) : 0;
-    return uint16_t (left << 8 | right);
 }
 } // namespace
 

@@ -22,9 +22,10 @@ void ToneGenerator::toneGenInit()
     for (int p = 0; p < partCount; ++p)
         resetPart (p);
     modulationLfoSpeed = 3328;
+    modulationLfoValue = 0;
+    partBlocks.fill ({});
     resetDrumMaps();
     noteVelocities.fill (0);
-    controllerValues.fill (-1);
 }
 
 void ToneGenerator::toneGenReset()
@@ -101,12 +102,6 @@ void ToneGenerator::setLegato (int index, bool on)
     toneGenReleaseAll (index);
 }
 
-uint16_t ToneGenerator::volumeGain (int volume, int expression)
-{
-    const int64_t q = (int64_t (127) * volume * expression * 127) >> 21;
-    return uint16_t (2 * q * q);
-}
-
 void ToneGenerator::resetPart (int index)
 {
     auto& part = parts[(size_t) index];
@@ -115,7 +110,7 @@ void ToneGenerator::resetPart (int index)
     pitch.bendDepth = 2;
     pitch.sources = uint16_t ((pitchBendSource | wheelSource) >> 16);
     pitch.lfoDepths[2] = 16;
-    part.volumeGain = volumeGain (part.volume, part.expression);
+    updateVolumeGain (index);
     part.voiceReserve = isBlockDrumChannel (index) ? 130 : 2;
     part.channel = uint8_t (index & 15);
     if (isBlockDrumChannel (index))
@@ -137,15 +132,7 @@ void ToneGenerator::toneGenControlRateUpdate (int ticks)
     }
 }
 
-// --- Notes and controllers (recorded) ------------------------------------------------------------
-
-void ToneGenerator::toneGenControlChange (int controller, int value)
-{
-    if (controller >= 0 && controller < 128)
-        controllerValues[(size_t) controller] = int16_t (value);
-}
-
-void ToneGenerator::toneGenUpdateModulation (uint32_t, int) {}
+// --- Notes ---------------------------------------------------------------------------------------
 
 void ToneGenerator::toneGenReleaseAll (int p)
 {
@@ -164,9 +151,4 @@ void ToneGenerator::toneGenReleaseAll (int p)
 int ToneGenerator::recordedVelocity (int note) const
 {
     return note >= 0 && note < 128 ? noteVelocities[(size_t) note] : 0;
-}
-
-int ToneGenerator::recordedController (int controller) const
-{
-    return controller >= 0 && controller < 128 ? controllerValues[(size_t) controller] : -1;
 }
