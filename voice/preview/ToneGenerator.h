@@ -399,7 +399,10 @@ public:
     void toneGenAllNotesOff (int part, int value);
     // The 16.16 step of a pitch value (256 a semitone, 16,384 one sample per frame).
     static uint32_t stepForPitch (int pitch);
+    // A control change on the audition part (values limited to 0..127).
     void toneGenControlChange (int controller, int value);
+    // Recomputes the part's pitch, amplitude and filter offsets that the
+    // source bits reach.
     void toneGenUpdateModulation (uint32_t sources, int part);
     void toneGenReleaseAll (int part);
 
