@@ -143,14 +143,25 @@ INSTANTIATE_TEST_SUITE_P (Controllers, DrumByBank,
                           ::testing::Values (BankCase { 120, 0, true }, BankCase { 120, 1, false },
                                              BankCase { 121, 0, false }, BankCase { 0, 0, false }));
 
-TEST_F (Controllers, DrumSwitchTakesZeroAndOneOnly)
+TEST_F (Controllers, SwitchesSetTheirModeBits)
 {
-    cc (20, 1);
-    EXPECT_NE (part().mode & drumPartMode, 0);
-    cc (20, 2);
-    EXPECT_NE (part().mode & drumPartMode, 0);
-    cc (20, 0);
-    EXPECT_EQ (part().mode & drumPartMode, 0);
+    struct Step
+    {
+        int controller, value;
+        uint8_t bit;
+        bool on;
+    };
+    const Step steps[] = {
+        { 20, 1, drumPartMode, true },    { 20, 2, drumPartMode, true } /* neither 0 nor 1 */,
+        { 20, 0, drumPartMode, false },   { 67, 64, softPedalMode, true },
+        { 67, 63, softPedalMode, false }, { 65, 64, portamentoMode, true },
+        { 65, 63, portamentoMode, false },
+    };
+    for (const auto& s : steps)
+    {
+        cc (s.controller, s.value);
+        EXPECT_EQ ((part().mode & s.bit) != 0, s.on) << s.controller << " = " << s.value;
+    }
 }
 
 TEST_F (Controllers, VolumeAndExpressionSetTheGain)
@@ -361,12 +372,6 @@ TEST_F (Controllers, PedalsGoToTheirOperations)
     cc (86, 100);
     EXPECT_EQ (part().damperLevel, 72);
     EXPECT_EQ (part().mode & sustainMode, 0) << "the damper clears the sustain flag";
-    cc (67, 64);
-    EXPECT_NE (part().mode & softPedalMode, 0);
-    cc (67, 63);
-    EXPECT_EQ (part().mode & softPedalMode, 0);
-    cc (65, 64);
-    EXPECT_NE (part().mode & portamentoMode, 0);
     cc (5, 0);
     EXPECT_EQ (part().portamentoSpeed, 8192);
 }
