@@ -6,6 +6,7 @@
 #include "app/core/DocumentTypeRegistration.h"
 #include "app/core/FolderSettings.h"
 #include "app/core/LanguageManager.h"
+#include "app/core/ProcessServices.h"
 #include "controls/MessageBoxes.h"
 #include "controls/core/FileUtils.h"
 #include "device/DeviceController.h"
@@ -15,7 +16,7 @@
 #include "release/model/ReleaseManager.h"
 #include "voice/model/VoiceManager.h"
 #include "voice/model/VoiceParameterDefinitions.h"
-#include "voice/preview/AudioController.h"
+#include <cstdio>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 namespace
@@ -42,8 +43,54 @@ juce::File HalvaneApplication::instanceChannelFile()
     return juce::File (AppFolders::get().ApplicationFolder).getChildFile ("instance").getChildFile ("channel");
 }
 
+bool HalvaneApplication::claimInstance()
+{
+    const auto channelFile = instanceChannelFile();
+    juce::String message;
+    // A copy that is still starting listens within moments; one that is ending
+    // frees the lock, and this copy runs instead.
+    const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+    for (;;)
+    {
+        instanceChannel = std::make_unique<InstanceChannel> (channelFile, [] (const juce::String& m) {
+            juce::MessageManager::callAsync ([m] { juce::MessageManager::getInstance()->deliverBroadcastMessage (m); });
+        });
+        if (! instanceChannel->isHeldElsewhere())
+        {
+            if (! instanceChannel->isListening())
+                juce::Logger::writeToLog ("Halvane: cannot listen for open requests at " + channelFile.getFullPathName());
+            return true;
+        }
+        instanceChannel.reset();
+
+        if (message.isEmpty())
+        {
+            const auto args = getCommandLineParameterArray();
+            juce::String path;
+            if (! args.isEmpty() && args[0].isNotEmpty())
+                path = juce::File::getCurrentWorkingDirectory().getChildFile (args[0].unquoted()).getFullPathName().quoted();
+            message = getApplicationName() + "/" + path;
+        }
+        if (InstanceChannel::send (channelFile, message))
+            return false;
+        if (juce::Time::getMillisecondCounter() > giveUp)
+        {
+            std::fprintf (stderr, "Halvane: another copy is running for this user but does not answer.\n");
+            setApplicationReturnValue (1);
+            return false;
+        }
+        juce::Thread::sleep (100);
+    }
+}
+
 void HalvaneApplication::initialise (const juce::String& commandLine)
 {
+    // A second copy hands its command line to the running one and ends.
+    if (! claimInstance())
+    {
+        quit();
+        return;
+    }
     initialised = true;
 
     // 1. Languages first: from here on every text can be translated.
@@ -52,6 +99,7 @@ void HalvaneApplication::initialise (const juce::String& commandLine)
     // 2. The splash stays while the rest starts.
     auto* splash = new Splash (juce::ImageCache::getFromMemory (HalvaneResources::splash_png,
                                                                 HalvaneResources::splash_pngSize));
+    splashScreen = splash;
 
     // 3. Effect definitions.
     {
@@ -76,16 +124,6 @@ void HalvaneApplication::initialise (const juce::String& commandLine)
     // 9. The main window.
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), commandLine);
 
-    // Later copies hand their command line over through this channel.
-    const auto channelFile = instanceChannelFile();
-    instanceChannel = std::make_unique<InstanceChannel> (channelFile, [] (const juce::String& message) {
-        juce::MessageManager::callAsync ([message] {
-            juce::MessageManager::getInstance()->deliverBroadcastMessage (message);
-        });
-    });
-    if (! instanceChannel->isListening())
-        juce::Logger::writeToLog ("Halvane: cannot listen for open requests at " + channelFile.getFullPathName());
-
     // 10. The splash goes once it has been shown for a second.
     splash->toFront (false);
     splash->deleteAfterDelay (juce::RelativeTime::seconds (1.0), false);
@@ -93,7 +131,11 @@ void HalvaneApplication::initialise (const juce::String& commandLine)
 
 void HalvaneApplication::systemRequestedQuit()
 {
-    auto* content = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
+    askToQuit (mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr, [] { quit(); });
+}
+
+void HalvaneApplication::askToQuit (const MainComponent* content, std::function<void()> quit)
+{
     if (content == nullptr || ! content->hasUnsavedWork())
     {
         quit();
@@ -101,26 +143,19 @@ void HalvaneApplication::systemRequestedQuit()
     }
     auto* lm = LanguageManager::getInstance();
     showConfirmBox (lm->translate ("Confirm"), lm->translate ("File_Not_Save"), lm->translate ("YES"),
-                    lm->translate ("NO"), [] (int result) {
+                    lm->translate ("NO"), [quit] (int result) {
                         if (result == 1)
-                            juce::JUCEApplicationBase::quit();
+                            quit();
                     });
 }
 
 void HalvaneApplication::shutdown()
 {
+    // A second copy started nothing.
     if (! initialised)
-    {
-        // A second copy: hand the command line to the running one, then end.
-        auto args = getCommandLineParameterArray();
-        juce::String commandLine;
-        if (! args.isEmpty() && args[0].isNotEmpty())
-            commandLine = juce::File::getCurrentWorkingDirectory().getChildFile (args[0].unquoted())
-                              .getFullPathName()
-                              .quoted();
-        InstanceChannel::send (instanceChannelFile(), getApplicationName() + "/" + commandLine);
         return;
-    }
+    // Quitting within the splash's second: it would outlive the framework.
+    delete splashScreen.getComponent();
     instanceChannel.reset();
     auto window = std::move (mainWindow);
     window.reset();
@@ -133,14 +168,7 @@ HalvaneApplication::~HalvaneApplication()
         return;
 
     saveSettings();
-    LanguageManager::destroyInstance();
-    shutdownAudio();
-    DeviceController::deleteInstance();
-    shutdownVoiceServices();
-    MIDIController::deleteInstance();
-    deleteVoiceParameterDefinitions();
-    DeviceVoiceTable::deleteInstance();
-    ReleaseManager::deleteInstance();
+    releaseProcessServices();
     mainWindow.reset();
 }
 

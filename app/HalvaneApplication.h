@@ -3,6 +3,7 @@
 // the ordered shutdown of the process-wide objects. Message thread only.
 #include "app/ApplicationDelegate.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 
 class MainComponent;
@@ -16,7 +17,10 @@ public:
 
     const juce::String getApplicationName() override { return "Halvane"; }
     const juce::String getApplicationVersion() override { return "2.2.29"; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    // One copy per user, not per machine: the framework's check takes a lock
+    // shared by every user and every HOME, so the instance channel of the
+    // user's own folder decides instead (see initialise).
+    bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted (const juce::String&) override {}
 
     void initialise (const juce::String& commandLine) override;
@@ -41,8 +45,17 @@ public:
     // The socket through which a second copy hands over its command line.
     static juce::File instanceChannelFile();
 
+    // The quit question: quits at once without unsaved work, otherwise asks
+    // "File_Not_Save" and quits only on "YES".
+    static void askToQuit (const MainComponent* content, std::function<void()> quit);
+
 private:
+    // Takes the user's instance channel; false when a running copy took the
+    // command line instead and this one is to end.
+    bool claimInstance();
+
     std::unique_ptr<MainWindow> mainWindow;
+    juce::Component::SafePointer<juce::Component> splashScreen; // deletes itself after its second
     std::unique_ptr<InstanceChannel> instanceChannel;
     bool initialised = false;
 };

@@ -522,6 +522,10 @@ void MainComponent::runExport (int slot)
         else
             files = { { name + ".xml", buildMidiDeviceXml() } };
 
+        // A builder that made nothing has nothing to export: no empty file, and a failure, not a success.
+        if (std::any_of (files.begin(), files.end(), [] (const auto& f) { return f.second.empty(); }))
+            throw std::runtime_error ("empty export");
+
         juce::File folder;
         std::vector<juce::File> targets;
         const juce::File start (getInstFolder());

@@ -23,6 +23,7 @@ bool ArpLayer::openFile (const juce::String& path, bool release)
         showWarningBox (lm->translate ("Error"), message, false);
         return false;
     }
+    reportFileKindNotReadYet();
     return false;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Shared by the SoundFont benchmarks: which bank to use and the process's
-// resident memory, read from /proc.
+// Shared by the benchmarks: which SoundFont bank to use, the thread's CPU
+// time and the process's resident memory, read from /proc.
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <malloc.h>
 #include <fstream>
 #include <string>
@@ -36,6 +37,15 @@ inline juce::File scratchFolder (const juce::String& name)
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, "");
     folder.createDirectory();
     return folder;
+}
+
+// The calling thread's CPU time: on a shared machine the wall clock also
+// counts the time the thread waited for a core.
+inline double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return double (t.tv_sec) + double (t.tv_nsec) * 1e-9;
 }
 
 // Resets the resident high-water mark (Linux "clear_refs" 5).

@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -22,12 +21,7 @@
 
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return double (t.tv_sec) + double (t.tv_nsec) * 1e-9;
-}
+using bench::threadCpuSeconds;
 
 constexpr int passFrames = 1044;
 constexpr int audioSeconds = 60;

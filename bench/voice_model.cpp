@@ -8,11 +8,17 @@
 // too once the lock is released). BM_RenderStandInAlone gives both without
 // any other user of the locks.
 //
+// BM_ImportWave100MB imports a 100 MB WAV file into a buffer that already
+// holds 100 MB of samples, so the pool's storage grows and moves: the copies
+// happen outside sampleMutex, the render stand-in waits only for the swap.
+//
 // Targets on a 2-core machine: commit under 1 ms; isModified and save of the
-// 100 MB voice each under 1 s; the longest wait under 5 ms.
+// 100 MB voice each under 1 s; the longest wait under 5 ms, also while the
+// 100 MB WAV file is imported.
 #include "controls/core/FileUtils.h"
 #include "support/TempDir.h"
 #include "voice/model/VoiceManager.h"
+#include "voice/model/WavFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -212,6 +218,35 @@ void BM_OneHoldCopy100MB (benchmark::State& state)
     state.counters["max_sleep_late_ms"] = render.longestLateMs();
 }
 
+// A mono 16-bit WAV file of 100 MB.
+const std::vector<uint8_t>& bigWave()
+{
+    static const auto file = wavfix::buildWav (wavfix::formatPayload (1, 1, 44100, 16),
+                                               { { "data", sampleData (100 * 1024 * 1024, 7) } });
+    return file;
+}
+
+void BM_ImportWave100MB (benchmark::State& state)
+{
+    const auto& file = bigWave();
+    double longestWait = 0, longestLate = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        VoiceBuffer buffer (32);
+        buffer.addSampleNamed (sampleData (100 * 1024 * 1024, 3), 44100, 16, false); // the voice open so far
+        state.ResumeTiming();
+        RenderStandIn render (buffer);
+        const auto result = buffer.addWaveFile (file.data(), file.size());
+        if (result.result != 0)
+            state.SkipWithError ("import failed");
+        longestWait = std::max (longestWait, render.longestWaitMs());
+        longestLate = std::max (longestLate, render.longestLateMs());
+    }
+    state.counters["max_render_wait_ms"] = longestWait;
+    state.counters["max_sleep_late_ms"] = longestLate;
+}
+
 // The render stand-in alone on the 100 MB voice's buffer for as long as five
 // saves take: its waits and late wake-ups without any other user of the locks.
 void BM_RenderStandInAlone (benchmark::State& state)
@@ -233,6 +268,7 @@ BENCHMARK (BM_CommitDrumKit)->Unit (benchmark::kMicrosecond);
 // Argument: 0 ".voi", 1 ".vpi" (scrambled).
 BENCHMARK (BM_IsModified100MB)->Arg (0)->Arg (1)->ArgName ("variant")->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
 BENCHMARK (BM_Save100MB)->Arg (0)->Arg (1)->ArgName ("variant")->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
+BENCHMARK (BM_ImportWave100MB)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
 BENCHMARK (BM_OneHoldCopy100MB)->Unit (benchmark::kMillisecond)->Iterations (5)->UseRealTime();
 BENCHMARK (BM_RenderStandInAlone)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
 BENCHMARK_MAIN();

@@ -51,3 +51,19 @@ endfunction()
 function(hv_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
+
+# A test program under ctest as HV_TEST_SHARDS shards, each one process running
+# its part of the tests (Google Test's sharding): far fewer process starts than
+# one per test, while a failing shard still names its failed or hung test
+# (scripts/test-shard.sh).
+function(hv_add_test_shards target label)
+    math(EXPR last "${HV_TEST_SHARDS} - 1")
+    foreach(index RANGE 0 ${last})
+        math(EXPR number "${index} + 1")
+        add_test(NAME ${target}.${number}of${HV_TEST_SHARDS}
+                 COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/test-shard.sh" $<TARGET_FILE:${target}>
+                         ${index} ${HV_TEST_SHARDS}
+                 WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+        set_tests_properties(${target}.${number}of${HV_TEST_SHARDS} PROPERTIES LABELS ${label} TIMEOUT 600)
+    endforeach()
+endfunction()

@@ -199,7 +199,9 @@ void CustomImageComboBox::setItems (const juce::Image& facePicture, const juce::
         setPictureOnly (*item, itemPictures[i]);
         item->setHover (itemHighlight, 2.0f);
         item->setBounds (0, 0, itemPictures[i].getWidth(), itemPictures[i].getHeight());
-        menu.addCustomItem (i + 1, *item, facePicture.getWidth(), facePicture.getHeight(), true);
+        // Screen readers name a picture item by its number.
+        menu.addCustomItem (i + 1, *item, facePicture.getWidth(), facePicture.getHeight(), true, nullptr,
+                            juce::String (i + 1));
     }
 }
 

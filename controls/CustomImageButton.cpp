@@ -1,5 +1,6 @@
 #include "controls/CustomImageButton.h"
 #include "app/core/LanguageManager.h"
+#include "controls/CustomSkinColor.h"
 
 #include <cmath>
 
@@ -164,7 +165,11 @@ void CustomImageButton::paint (juce::Graphics& g)
     g.setColour (colour);
     g.setFont (captionFont);
     if (fittedText)
+    {
+        // What shows of the caption area: an offset may push it past the button's edge.
+        g.setFont (fontToFit (captionFont, caption, (float) getCaptionArea().getIntersection (getLocalBounds()).getWidth()));
         g.drawFittedText (caption, getCaptionArea(), juce::Justification (justification), 1);
+    }
     else
         g.drawText (caption, getCaptionArea(), juce::Justification (justification), true);
 }

@@ -33,6 +33,8 @@ public:
     void setHover (juce::uint32 argb, float cornerRadius) { setHover (juce::Colour (argb), cornerRadius); }
 
     const juce::String& getText() const { return caption; }
+    const juce::Font& getFont() const { return font; }
+    int getJustification() const { return justification; }
     const juce::String& getTextKey() const { return captionKey; }
     const juce::String& getTooltipKey() const { return tooltipKey; }
     int getLanguageStamp() const { return languageStamp; }

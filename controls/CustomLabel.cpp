@@ -108,14 +108,23 @@ void CustomLabel::paint (juce::Graphics& g)
 
     g.setColour (textColour.withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
     g.setFont (font);
-    const int x = horizontalInset, w = juce::jmax (0, getWidth() - 2 * horizontalInset), h = juce::jmax (0, getHeight());
+    const auto area = getTextArea();
+    const int x = area.getX(), w = area.getWidth(), h = area.getHeight();
     const juce::Justification just (justification);
     if (shortenText)
         fitText (g, getText(), just, x, 0, w, h);
     else if (fittedText)
+    {
+        g.setFont (fontToFit (font, getText(), (float) w));
         g.drawFittedText (getText(), x, 0, w, h, just, 1);
+    }
     else
         g.drawText (getText(), x, 0, w, h, just, true);
+}
+
+juce::Rectangle<int> CustomLabel::getTextArea() const
+{
+    return { horizontalInset, 0, juce::jmax (0, getWidth() - 2 * horizontalInset), juce::jmax (0, getHeight()) };
 }
 
 juce::TextEditor* CustomLabel::createEditorComponent()

@@ -30,6 +30,9 @@ public:
     int getJustification() const { return justification; }
     const juce::String& getTextKey() const { return textKey; }
     int getLanguageStamp() const { return languageStamp; }
+    // Where the text is drawn: the label less its inset at both sides.
+    juce::Rectangle<int> getTextArea() const;
+    bool drawsFittedText() const { return fittedText && ! shortenText; }
 
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;

@@ -41,6 +41,23 @@ void drawPicture (juce::Graphics& g, const char* name, float x, float y)
 
 juce::Font createAppFont (float height) { return juce::Font (AppFontName, "Regular", height); }
 
+juce::Font fontToFit (const juce::Font& font, const juce::String& text, float width)
+{
+    const auto textWidth = font.getStringWidthFloat (text);
+    if (textWidth <= width || textWidth <= 0.0f)
+        return font;
+    // Widths follow the height closely but not exactly (hinting): step down from the estimate.
+    const auto smallest = font.getHeight() * minimumFitScale;
+    auto height = juce::jmax (smallest, font.getHeight() * width / textWidth);
+    auto fitted = font.withHeight (height);
+    while (height > smallest && fitted.getStringWidthFloat (text) > width)
+    {
+        height = juce::jmax (smallest, height - 0.25f);
+        fitted = font.withHeight (height);
+    }
+    return fitted;
+}
+
 juce::String shortenTextFromStart (const juce::Font& font, const juce::String& text, float width)
 {
     if (font.getStringWidthFloat (text) <= width)

@@ -19,6 +19,13 @@ void fitTextInArea (juce::Graphics& g, const juce::String& text, int x, int y, i
 // The text fitText draws in this font into this width.
 juce::String shortenTextFromStart (const juce::Font& font, const juce::String& text, float width);
 
+// The font in which a one-line text fits the width: the font itself when the
+// text fits, else the same font made smaller, down to minimumFitScale of its
+// height. Labels and captions draw their translated texts in it, so a longer
+// language shrinks its text instead of running into the neighbour.
+constexpr float minimumFitScale = 0.7f;
+juce::Font fontToFit (const juce::Font& font, const juce::String& text, float width);
+
 // The colour scheme of the skin: black backgrounds, grey text and outlines.
 struct ColourSet : juce::LookAndFeel_V4::ColourScheme
 {

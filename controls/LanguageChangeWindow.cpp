@@ -43,6 +43,20 @@ LanguageChangeWindow::LanguageChangeWindow (LanguageManager* manager, const juce
         });
     };
     addAndMakeVisible (closeButton);
+
+    auto caption = [this] (CustomLabel& label, const juce::String& text) {
+        label.setFont (createAppFont (22.0f));
+        label.setTextColour (juce::Colour (0xFF808080));
+        label.setJustification (juce::Justification::centredLeft);
+        label.setText (text, juce::dontSendNotification);
+        addAndMakeVisible (label);
+    };
+    for (auto [label, key] : { std::pair { &languageLabel, "Language" }, std::pair { &versionLabel, "Language_Version" } })
+    {
+        caption (*label, languageManager->translate (key));
+        label->setTextKey (key);
+    }
+    caption (versionNumberLabel, "v" + versionText);
 }
 
 void LanguageChangeWindow::applySelectedLanguage()
@@ -64,12 +78,6 @@ void LanguageChangeWindow::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xFF808080));
     g.drawRect (box, 1);
 
-    g.setFont (createAppFont (22.0f));
-    const auto left = juce::Justification::centredLeft;
-    g.drawText (languageManager->translate ("Language"), w / 2 - 150, h / 2 - comboOffset, 100, rowHeight, left, true);
-    g.drawText (languageManager->translate ("Language_Version"), w / 2 - 150, h / 2 + 30, 200, rowHeight, left, true);
-    g.drawText ("v" + versionText, w / 2 + 15, h / 2 + 30, 120, rowHeight, left, true);
-
     g.drawImage (getEmbeddedPicture (ControlPictures::ComboBackground), languageCombo.getBounds().toFloat());
 }
 
@@ -78,4 +86,7 @@ void LanguageChangeWindow::resized()
     const int w = getWidth(), h = getHeight();
     languageCombo.setBounds (w / 2 + 15, h / 2 - comboOffset, comboWidth, rowHeight);
     closeButton.setBounds (w / 2 + 170, h / 2 - 95, closeWidth, closeHeight);
+    languageLabel.setBounds (w / 2 - captionLeft, h / 2 - comboOffset, captionWidth, rowHeight);
+    versionLabel.setBounds (w / 2 - captionLeft, h / 2 + 30, captionWidth, rowHeight);
+    versionNumberLabel.setBounds (w / 2 + 15, h / 2 + 30, 120, rowHeight);
 }

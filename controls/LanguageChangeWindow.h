@@ -5,6 +5,7 @@
 #include "app/core/LanguageManager.h"
 #include "controls/CustomComboBox.h"
 #include "controls/CustomImageButton.h"
+#include "controls/CustomLabel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class LanguageChangeWindow : public juce::Component
@@ -27,10 +28,14 @@ private:
     const int boxWidth = 400, boxHeight = 220;
     const int comboOffset = 40, comboWidth = 150, rowHeight = 30;
     const int closeWidth = 18, closeHeight = 18;
+    // The captions end 20 pixels before the combo box and the version number.
+    const int captionLeft = 170, captionWidth = 165;
     LangChangeDelegate* listener = nullptr;
     CustomComboBox languageCombo;
     CustomImageButton closeButton;
     CustomImageButton unusedButton;
+    // Labels rather than painted texts: they shrink a long translation to fit.
+    CustomLabel languageLabel, versionLabel, versionNumberLabel;
     LanguageManager* languageManager;
     juce::String versionText;
 

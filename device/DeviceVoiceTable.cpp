@@ -123,16 +123,12 @@ VoiceInfoPtr DeviceVoiceTable::findVoices (const VoiceTableLists& lists, const V
     return nearestPresetVoice (lists, key);
 }
 
-VoiceInfoPtr DeviceVoiceTable::nearestPresetVoice (const VoiceTableLists& lists, const VoiceKey& key)
+namespace
 {
-    std::vector<VoiceInfoPtr> sorted;
-    for (const auto& category : lists.presetCategories)
-        for (const auto& voice : category.voices)
-            if (voice != nullptr)
-                sorted.push_back (voice);
-    std::stable_sort (sorted.begin(), sorted.end(),
-                      [] (const VoiceInfoPtr& a, const VoiceInfoPtr& b) { return a->key() < b->key(); });
-
+// Among voices sorted by key: the one with the key, else the one of the same
+// program with the highest bank below it, else the lowest above it.
+VoiceInfoPtr nearestOfProgram (const std::vector<VoiceInfoPtr>& sorted, const VoiceKey& key)
+{
     VoiceInfoPtr latestSeen, bestLower;
     for (const auto& voice : sorted)
     {
@@ -149,6 +145,37 @@ VoiceInfoPtr DeviceVoiceTable::nearestPresetVoice (const VoiceTableLists& lists,
         bestLower = voice;
     }
     return bestLower != nullptr ? bestLower : latestSeen;
+}
+} // namespace
+
+VoiceInfoPtr DeviceVoiceTable::nearestPresetVoice (const VoiceTableLists& lists, const VoiceKey& key)
+{
+    std::vector<VoiceInfoPtr> presets;
+    for (const auto& category : lists.presetCategories)
+        for (const auto& voice : category.voices)
+            if (voice != nullptr)
+                presets.push_back (voice);
+
+    // A request in a bank of drum kits asks for a kit, any other for a voice:
+    // the kits sort ahead of the voices of their programs (their bank is
+    // lower), and a part asking for bank 0 must not get one.
+    const bool drumRequest = std::any_of (presets.begin(), presets.end(), [&key] (const VoiceInfoPtr& v) {
+        return v->isDrumKit() && v->bankMsb == key.msb;
+    });
+    std::vector<VoiceInfoPtr> sorted;
+    std::copy_if (presets.begin(), presets.end(), std::back_inserter (sorted),
+                  [drumRequest] (const VoiceInfoPtr& v) { return v->isDrumKit() == drumRequest; });
+    std::stable_sort (sorted.begin(), sorted.end(),
+                      [] (const VoiceInfoPtr& a, const VoiceInfoPtr& b) { return a->key() < b->key(); });
+
+    if (auto voice = nearestOfProgram (sorted, key); voice != nullptr || ! drumRequest)
+        return voice;
+    // Kits exist for a few programs only; the others play the kit of the
+    // nearest program below, as the sound set's keyboards do.
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
+        if ((*it)->program < key.program)
+            return nearestOfProgram (sorted, { key.msb, key.lsb, (*it)->program });
+    return nullptr;
 }
 
 VoiceInfoPtr DeviceVoiceTable::findVoice (const VoiceTableLists& lists, const VoiceKey& key,

@@ -52,7 +52,9 @@ public:
     VoiceInfoPtr findVoices (const VoiceKey& key) const;
     // The Preset voice with this key, else the one of the same program with the
     // highest bank below it, else the lowest above it; none when no Preset voice
-    // has the program.
+    // has the program. Only kits answer a key in a bank of kits, and only
+    // voices any other key; a kit key whose program has no kit gets the kit of
+    // the nearest program below.
     VoiceInfoPtr findPresetVoices (const VoiceKey& key) const;
 
     enum class SetupSide

@@ -8,27 +8,9 @@ namespace
 MIDIController* instance = nullptr;
 std::unique_ptr<MidiPortBackend> pendingBackend;
 
-// Restarting the worker gives the old job this long to see the closing flag.
-constexpr int restartPauseMs = 50;
-// Destruction gives the worker and the input thread this long to see the flag.
+// Destruction gives the input thread this long to see the flag.
 constexpr int shutdownPauseMs = 80;
-constexpr int removeJobsTimeoutMs = 100;
 } // namespace
-
-class MIDIController::SendJob : public juce::ThreadPoolJob
-{
-public:
-    explicit SendJob (MIDIController& c) : juce::ThreadPoolJob ("MIDI send"), owner (c) {}
-
-    JobStatus runJob() override
-    {
-        owner.runSendLoop (*this);
-        return jobHasFinished;
-    }
-
-private:
-    MIDIController& owner;
-};
 
 //==============================================================================
 MIDIController* MIDIController::getInstance()
@@ -63,7 +45,7 @@ MIDIController::MIDIController (std::unique_ptr<MidiPortBackend> backend)
     refreshDeviceList (false);
     startTimer (10);
 
-    workerPool = std::make_unique<juce::ThreadPool>();
+    sendWorker = std::make_unique<SerialWorker>();
     startSendJob();
 }
 
@@ -72,6 +54,7 @@ MIDIController::~MIDIController()
     stopTimer();
     closing = true;
     juce::Thread::sleep (shutdownPauseMs);
+    sendWorker.reset(); // waits for the send loop, which ends on the flag
     listeners.clear();
     {
         const juce::ScopedLock sl (portLock);
@@ -82,7 +65,6 @@ MIDIController::~MIDIController()
         inputs.clear();
         outputs.clear();
     }
-    workerPool.reset(); // its job has ended on the flag
 }
 
 void MIDIController::replaceBackend (std::unique_ptr<MidiPortBackend> backend)
@@ -180,7 +162,7 @@ void MIDIController::refreshDeviceList (bool isInput)
         listeners[i]->midiDevicesChanged (isInput);
 }
 
-void MIDIController::openDevice (bool isInput, const juce::String& name)
+bool MIDIController::openDevice (bool isInput, const juce::String& name)
 {
     {
         const juce::ScopedLock sl (portLock);
@@ -192,26 +174,33 @@ void MIDIController::openDevice (bool isInput, const juce::String& name)
                 break;
             }
         if (entry == nullptr)
-            return;
+            return false;
 
         if (isInput)
         {
             if (entry->inPort != nullptr)
-                return;
+                return true;
             entry->inPort = ports->openInput (name, *this);
-            if (entry->inPort != nullptr)
-                entry->inPort->start();
-            return;
+            if (entry->inPort == nullptr)
+                return false;
+            entry->inPort->start();
+            return true;
         }
 
         if (entry->outPort != nullptr)
-            return;
+            return true;
+        // A port that does not open changes nothing: the worker is not
+        // restarted, so sending stays suspended after an unplugged port.
+        auto port = ports->openOutput (name);
+        if (port == nullptr)
+            return false;
         // Raised before the port joins the list: no pass of the running worker
         // may deliver messages queued before the output opened.
         closing = true;
-        entry->outPort = ports->openOutput (name);
+        entry->outPort = std::move (port);
     }
     restartSendWorker();
+    return true;
 }
 
 void MIDIController::closeAllDevices (bool isInput, bool skipStop)
@@ -337,12 +326,12 @@ void MIDIController::sendAllNotesOff()
 
 void MIDIController::startSendJob()
 {
-    workerPool->addJob (new SendJob (*this), true);
+    sendWorker->addJob ([this] { runSendLoop(); });
 }
 
-void MIDIController::runSendLoop (SendJob& job)
+void MIDIController::runSendLoop()
 {
-    while (! closing && ! job.shouldExit())
+    while (! closing)
     {
         bool holding = false;
         try
@@ -400,21 +389,22 @@ void MIDIController::runSendLoop (SendJob& job)
 
 void MIDIController::restartSendWorker()
 {
+    const std::lock_guard<std::mutex> restart (restartMutex);
     closing = true;
-    juce::Thread::sleep (restartPauseMs);
+    // The running loop ends on the flag; once it has, no pass of it can
+    // overlap the new one.
+    sendWorker->waitUntilIdle();
     {
         const std::lock_guard<std::mutex> lock (sendQueueMutex);
         sendQueue.clear();
     }
     closing = false;
-    if (workerPool->getNumJobs() > 0)
-        workerPool->removeAllJobs (true, removeJobsTimeoutMs);
     startSendJob();
 }
 
 void MIDIController::restartSendWorkerAfterError()
 {
-    // Runs on the failing job, which ends right after: only a replacement is needed.
+    // Runs on the failing loop, which ends right after: the replacement starts then.
     startSendJob();
 }
 

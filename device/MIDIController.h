@@ -6,6 +6,7 @@
 // listeners on the message thread.
 #include "device/DeviceProtocol.h"
 #include "device/MidiPortBackend.h"
+#include "device/SerialWorker.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 #include <atomic>
@@ -69,8 +70,11 @@ public:
     // The next timer tick rescans both lists.
     void requestRescan() { tickCounter = rescanPeriod; }
 
-    // Message thread or the device dialog's connection worker.
-    void openDevice (bool isInput, const juce::String& name);
+    // Message thread or the device dialog's connection worker. Opens the first
+    // port of that list with the name; false when there is none or it did not
+    // open (an unplugged keyboard), which leaves the ports and the sending as
+    // they were. True when it is open, also when it already was.
+    bool openDevice (bool isInput, const juce::String& name);
     void closeAllDevices (bool isInput, bool skipStop = false);
 
     // Any thread.
@@ -102,7 +106,6 @@ public:
     void handleMessage (const juce::Message& message) override;
 
 private:
-    class SendJob;
     using EntryList = juce::ReferenceCountedArray<MidiDeviceListEntry>;
 
     explicit MIDIController (std::unique_ptr<MidiPortBackend> backend);
@@ -111,7 +114,7 @@ private:
     void replaceBackend (std::unique_ptr<MidiPortBackend> backend);
     void queueMessage (juce::MidiMessage message);
     bool lockSendQueue(); // false when closing was raised before the mutex was taken
-    void runSendLoop (SendJob& job);
+    void runSendLoop();
     void restartSendWorker();
     void restartSendWorkerAfterError();
     void startSendJob();
@@ -123,8 +126,9 @@ private:
     std::atomic_flag replyFlag = ATOMIC_FLAG_INIT;
     std::mutex requestMutex;
     std::mutex sendQueueMutex;
+    std::mutex restartMutex; // one restart at a time: another would lower the flag a waiting one needs
     std::vector<juce::MidiMessage> sendQueue;
-    std::unique_ptr<juce::ThreadPool> workerPool;
+    std::unique_ptr<SerialWorker> sendWorker;
     int tickCounter = 0;
     const int rescanPeriod = 20;
     std::atomic<bool> closing { false };

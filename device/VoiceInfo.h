@@ -97,12 +97,16 @@ struct VoiceInfo
     uint8_t bankLsb = 0;
     uint8_t program = 0;
     uint16_t id = 0;        // index within its bank
-    uint32_t typeCode = 0;  // what the pickers filter on
+    uint32_t typeCode = 0;  // what the pickers filter on; drumKitType for a kit
     VoiceSetupEvents rightSetup;
     VoiceSetupEvents leftSetup;
     uint8_t flag = 0;
 
+    // The voice-type code of a drum kit; the pickers offer these for drum parts.
+    static constexpr uint32_t drumKitType = 2;
+
     VoiceKey key() const { return { bankMsb, bankLsb, program }; }
+    bool isDrumKit() const { return typeCode == drumKitType; }
 };
 
 using VoiceInfoPtr = std::shared_ptr<const VoiceInfo>;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -62,7 +63,7 @@ class InstanceChannel::Listener : private juce::Thread
 public:
     Listener (const juce::File& file, Handler h) : juce::Thread ("Instance channel"), socketFile (file), handler (std::move (h))
     {
-        if (! preparePrivateFolder (socketFile.getParentDirectory()))
+        if (! preparePrivateFolder (socketFile.getParentDirectory()) || ! takeLock())
             return;
         sockaddr_un addr {};
         if (! makeAddress (socketFile, addr))
@@ -72,20 +73,12 @@ public:
         if (fd < 0)
             return;
 
-        // A socket file left by a copy that crashed answers nobody: replace it.
+        // With the lock held, a socket file here was left by a copy that crashed.
+        ::unlink (addr.sun_path);
         if (::bind (fd, reinterpret_cast<sockaddr*> (&addr), sizeof (addr)) != 0)
         {
-            if (errno != EADDRINUSE || InstanceChannel::send (socketFile, {}, 200))
-            {
-                close();
-                return;
-            }
-            ::unlink (addr.sun_path);
-            if (::bind (fd, reinterpret_cast<sockaddr*> (&addr), sizeof (addr)) != 0)
-            {
-                close();
-                return;
-            }
+            close();
+            return;
         }
         ::chmod (addr.sun_path, 0600);
         if (::listen (fd, 4) != 0)
@@ -101,14 +94,38 @@ public:
     ~Listener() override
     {
         stopThread (2000);
+        // Not File::deleteFile: its directory test takes a socket for a folder.
         if (bound)
-            socketFile.deleteFile();
+            ::unlink (socketFile.getFullPathName().toRawUTF8());
         close();
+        // The lock file stays: removing it would let a later copy lock a new
+        // file while another still holds the old one.
+        if (lockFd >= 0)
+            ::close (lockFd);
     }
 
     bool isListening() const { return bound; }
+    bool isHeldElsewhere() const { return heldElsewhere; }
 
 private:
+    bool takeLock()
+    {
+        const auto path = InstanceChannel::lockFileFor (socketFile).getFullPathName().toStdString();
+        lockFd = ::open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lockFd < 0)
+            return false;
+        while (::flock (lockFd, LOCK_EX | LOCK_NB) != 0)
+        {
+            if (errno == EINTR)
+                continue;
+            heldElsewhere = errno == EWOULDBLOCK;
+            ::close (lockFd);
+            lockFd = -1;
+            return false;
+        }
+        return true;
+    }
+
     void close()
     {
         if (fd >= 0)
@@ -151,7 +168,9 @@ private:
     juce::File socketFile;
     Handler handler;
     int fd = -1;
+    int lockFd = -1;
     bool bound = false;
+    bool heldElsewhere = false;
 };
 
 InstanceChannel::InstanceChannel (const juce::File& socketFile, Handler onMessage)
@@ -162,6 +181,13 @@ InstanceChannel::InstanceChannel (const juce::File& socketFile, Handler onMessag
 InstanceChannel::~InstanceChannel() = default;
 
 bool InstanceChannel::isListening() const { return listener->isListening(); }
+
+bool InstanceChannel::isHeldElsewhere() const { return listener->isHeldElsewhere(); }
+
+juce::File InstanceChannel::lockFileFor (const juce::File& socketFile)
+{
+    return socketFile.getSiblingFile (socketFile.getFileName() + ".lock");
+}
 
 bool InstanceChannel::send (const juce::File& socketFile, const juce::String& message, int timeoutMs)
 {

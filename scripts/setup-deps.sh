@@ -7,10 +7,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source libtinyxml2-dev libminizip-dev libfreexl-dev libasound2-dev zlib1g-dev
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
+  libx11-dev  # the editor-process tests close the editor's window as a window manager would
   shared-mime-info desktop-file-utils xdg-utils
   libxml2-utils  # xmllint, the reference reader of the MIDI-device export's test
   alsa-utils  # its sounds are real-world input of the WAV tests
-  timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test
+  timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test and the benchmarks
+  libfluidsynth-dev  # the preview engine's comparison benchmark only; the editor never links it
   # Real MIDI files, their note counts and a tune made with abc2midi for the MIDI reader's tests.
   openttd-openmsx midicsv abcmidi
   # The icon program: rendering the drawings, the .ico files and their checks,

@@ -9,7 +9,6 @@ namespace
 constexpr juce::uint32 pressedOverlay = 0x802D9C64; // the green at alpha 128
 constexpr juce::uint32 lineColour = 0xFF2D9C64;
 constexpr int listRefreshGapMs = 100;
-constexpr int jobEndWaitMs = 1000;
 
 namespace Pictures
 {
@@ -51,7 +50,7 @@ DeviceSelectWindow::DeviceSelectWindow (juce::Component*)
     const juce::WeakReference<juce::MessageListener> prime (this);
     juce::ignoreUnused (prime);
 
-    workerPool = std::make_unique<juce::ThreadPool>();
+    worker = std::make_unique<SerialWorker>();
     languageManager = LanguageManager::getInstance();
     midi = MIDIController::getInstance();
     device = DeviceController::getInstance();
@@ -73,9 +72,9 @@ DeviceSelectWindow::~DeviceSelectWindow()
     // The running link or table read gives up at its next test.
     if (jobState == jobRunning)
         device->requestCancel();
-    workerPool->removeAllJobs (true, jobEndWaitMs);
-    // The pool's threads end before anything the jobs use is released.
-    workerPool.reset();
+    // Waits for the running job however long it takes: its thread ends before
+    // anything the job uses is released.
+    worker.reset();
 }
 
 //==============================================================================
@@ -90,7 +89,9 @@ void DeviceSelectWindow::buildControls()
         label->setJustification (juce::Justification::centredRight);
         label->setFont (createAppFont (22.0f));
         label->setTextColour (juce::Colour (0xFFFFFFFF));
-        label->setBounds (130, y, 120, 30);
+        // Right-aligned up to 20 pixels before the lists; the room to the left
+        // takes the longer translations.
+        label->setBounds (30, y, 220, 30);
         addAndMakeVisible (*label);
     };
     makeLabel (audioLabel, "Audio_Output", 35);
@@ -151,8 +152,9 @@ void DeviceSelectWindow::buildControls()
         status->setBounds (270, y, width, 30);
         addAndMakeVisible (*status);
     };
-    makeStatus (audioStatus, 80, 300);
-    makeStatus (midiStatus, 280, 350);
+    // Up to 20 pixels before the dialog's right edge: nothing else is on these rows.
+    makeStatus (audioStatus, 80, 510);
+    makeStatus (midiStatus, 280, 510);
 
     auto makeButton = [&] (std::unique_ptr<CustomImageButton>& button, const char* picture, juce::Rectangle<int> bounds) {
         button = std::make_unique<CustomImageButton>();
@@ -433,14 +435,14 @@ bool DeviceSelectWindow::startNextJob()
     jobState = jobRunning;
     const auto& name = jobQueue.front();
     if (name == disconnectJobName)
-        workerPool->addJob ([this] { disconnectJob(); });
+        worker->addJob ([this] { disconnectJob(); });
     else if (name == openDeviceJobName)
         // The job gets its own copies: the chosen names belong to the message thread.
-        workerPool->addJob ([this, input = chosenMidiInput, output = chosenMidiOutput] { openDeviceJob (input, output); });
+        worker->addJob ([this, input = chosenMidiInput, output = chosenMidiOutput] { openDeviceJob (input, output); });
     else if (name == connectJobName)
-        workerPool->addJob ([this] { connectJob(); });
+        worker->addJob ([this] { connectJob(); });
     else if (name == uploadVoicesJobName)
-        workerPool->addJob ([this] { uploadVoicesJob(); });
+        worker->addJob ([this] { uploadVoicesJob(); });
     else
         jobState = jobFailed;
     return true;
@@ -459,12 +461,9 @@ void DeviceSelectWindow::openDeviceJob (const juce::String& input, const juce::S
     midi->closeAllDevices (true);
     midi->closeAllDevices (false);
     juce::Thread::sleep (reopenPauseMs);
-    if (input.isNotEmpty())
-        midi->openDevice (true, input);
-    if (output.isNotEmpty())
-        midi->openDevice (false, output);
-
-    if (! midi->isInputAndOutputOpen())
+    const bool opened = (input.isEmpty() || midi->openDevice (true, input))
+                        && (output.isEmpty() || midi->openDevice (false, output));
+    if (! opened || ! midi->isInputAndOutputOpen())
     {
         jobState = jobFailed;
         return;

@@ -13,6 +13,7 @@
 #include "controls/CustomLabel.h"
 #include "device/DeviceController.h"
 #include "device/MIDIController.h"
+#include "device/SerialWorker.h"
 #include <array>
 #include <atomic>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -163,7 +164,7 @@ private:
     juce::int64 lastListRefresh = 0;
     // Made on the message thread; the jobs copy it to reach the dialog safely.
     juce::Component::SafePointer<DeviceSelectWindow> self;
-    std::unique_ptr<juce::ThreadPool> workerPool;
+    std::unique_ptr<SerialWorker> worker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceSelectWindow)
 };

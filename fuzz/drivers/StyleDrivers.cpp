@@ -158,7 +158,27 @@ bool runStyleContainer (const uint8_t* data, size_t size)
         return true; // holds what the container cannot: refused, nothing written
     StyleData again;
     require (again.readContainer (*built) >= 0, "a saved container reads");
-    require (again.buildContainer (5) == built, "a saved container reads back to the same bytes");
+    const auto rebuilt = again.buildContainer (5);
+    // Sections are placed one bar of the header's time signature after the
+    // setup, and a save takes that signature from the first Main section. When
+    // the input's header said otherwise, only the setup chunk's end delta moves,
+    // once: the next save of what was saved is the same.
+    bool samePlaces = style.sections.size() == again.sections.size();
+    for (size_t i = 0; samePlaces && i < style.sections.size(); ++i)
+    {
+        const auto& a = style.sections[i]->midi;
+        const auto& b = again.sections[i]->midi;
+        samePlaces = (a == nullptr) == (b == nullptr) && (a == nullptr || a->start == b->start);
+    }
+    if (samePlaces)
+    {
+        require (rebuilt == built, "a saved container reads back to the same bytes");
+        return true;
+    }
+    require (rebuilt.has_value(), "a saved container saves again");
+    StyleData third;
+    require (third.readContainer (*rebuilt) >= 0, "a saved container reads");
+    require (third.buildContainer (5) == rebuilt, "a container saved twice reads back to the same bytes");
     return true;
 }
 

@@ -6,12 +6,21 @@ PackFileListLayer::PackFileListLayer (MainComponent& owner) : mainComponent (own
 
 void PackFileListLayer::buildLayout() {}
 
-void PackFileListLayer::openTarget (const juce::String&) {}
+void PackFileListLayer::openTarget (const juce::String& path)
+{
+    auto* lm = LanguageManager::getInstance();
+    if (! juce::File (path).existsAsFile())
+        showWarningBox (lm->translate ("Error"), lm->translate ("File_Not_Exist"), false);
+    else
+        reportFileKindNotReadYet();
+}
 
 void PackFileListLayer::pageEntered()
 {
     setWantsKeyboardFocus (true);
-    grabKeyboardFocus();
+    // Only a page on screen can take the focus (not one in a window still hidden).
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void PackFileListLayer::paint (juce::Graphics& g)

@@ -1,5 +1,7 @@
 #include "style/editor/StyleLayer.h"
 
+#include "style/editor/StyleExportWindow.h"
+
 #include "app/ApplicationDelegate.h"
 #include "app/core/FolderSettings.h"
 #include "app/core/PageState.h"
@@ -9,6 +11,7 @@
 #include "controls/core/FileUtils.h"
 #include "platform/FilePaths.h"
 #include "style/editor/StyleDialogs.h"
+#include "style/editor/StyleExportWindow.h"
 #include "style/editor/StylePictures.h"
 #include "style/editor/StyleSectionKeys.h"
 #include "style/model/StyleData.h"
@@ -420,6 +423,10 @@ void StyleLayer::openExportWindow()
 {
     if (style == nullptr)
         return;
+    auto* window = new StyleExportWindow (this);
+    window->buildContent();
+    window->setStyle (style.get(), stylePath);
+    showOverlayDialog (window, true, languageManager->translate ("Export"), juce::Justification::centred, false);
 }
 
 void StyleLayer::refreshVoiceNames()

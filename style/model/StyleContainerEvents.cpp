@@ -94,6 +94,8 @@ public:
         return systemExclusiveData (status, bytes.data() + start, (size_t) (position - start));
     }
     // A channel message's data bytes; the first may already have been read.
+    // Data bytes are 7-bit: one with the top bit set would be written back as
+    // a status byte and shift every later event of the chunk.
     Bytes channelData (uint8_t status, std::optional<uint8_t> first)
     {
         const int count = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
@@ -101,7 +103,7 @@ public:
         if (first)
             data.push_back (*first);
         while ((int) data.size() < count)
-            data.push_back (byte());
+            data.push_back (byte() & 0x7F);
         return data;
     }
 

@@ -91,8 +91,9 @@ std::optional<std::pair<int, int>> parseCellReference (const std::string& refere
 {
     size_t letters = 0;
     int column = 0;
-    while (letters < reference.size() && reference[letters] >= 'A' && reference[letters] <= 'Z')
-        column = column * 26 + (reference[letters++] - 'A' + 1);
+    for (; letters < reference.size() && reference[letters] >= 'A' && reference[letters] <= 'Z'; ++letters)
+        if (letters < 3)
+            column = column * 26 + (reference[letters] - 'A' + 1);
     // Three letters reach XFD, the last column a workbook has.
     if (letters == 0 || letters > 3)
         return std::nullopt;

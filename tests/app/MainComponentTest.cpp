@@ -1,12 +1,16 @@
 #include "app/MainComponent.h"
+#include "app/core/FolderSettings.h"
 #include "app/core/PageState.h"
-#include "controls/ControlTestSupport.h"
 #include "arpeggio/ArpLayer.h"
+#include "controls/ControlTestSupport.h"
+#include "device/DeviceVoiceTable.h"
+#include "support/KeyboardRig.h"
 #include "release/ui/PackFileListLayer.h"
 #include "style/editor/StyleLayer.h"
 #include "support/MessagePump.h"
 #include "support/TempDir.h"
 #include "voice/editor/VoiceLayer.h"
+#include "voice/model/VoiceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +28,8 @@ protected:
     }
     void TearDown() override
     {
+        if (hvtest::hasDisplay())
+            hvtest::closeAllAlertWindows();
         main.reset();
         hvtest::pumpMessages (20);
     }
@@ -151,6 +157,7 @@ struct OpenCase
     const char* name;
     int page; // 0: nothing opens
     bool needsWindow;
+    bool pageCannotReadYet = false; // its page is not built yet and says so
 };
 
 void PrintTo (const OpenCase& c, std::ostream* os) { *os << c.name; }
@@ -177,14 +184,25 @@ TEST_P (MainComponentOpenFile, DispatchesByExtension)
     // An empty voice file fails to open: its job ends with a warning box.
     EXPECT_TRUE (hvtest::pumpUntil ([] { return ! VoiceWaitingWindow::isBusy(); }));
     hvtest::pumpMessages (150);
+    if (c.pageCannotReadYet)
+    {
+        auto* box = hvtest::openAlertWindow();
+        ASSERT_NE (box, nullptr) << "the page says it cannot read the file";
+        EXPECT_EQ (box->getDescription(), hvtest::tr ("Error") + ". " + hvtest::tr ("File_Version_Too_High_Hint"));
+    }
+    else if (c.page == 0 && hvtest::hasDisplay())
+    {
+        EXPECT_EQ (hvtest::openAlertWindow(), nullptr);
+    }
     hvtest::closeAllAlertWindows();
 }
 
 INSTANTIATE_TEST_SUITE_P (Extensions, MainComponentOpenFile,
                           ::testing::Values (OpenCase { "a.sty", 1, false }, OpenCase { "a.STY", 1, false },
-                                             OpenCase { "a.HVTarget", 4, false },
-                                             OpenCase { "a.hvtarget", 4, false },
-                                             OpenCase { "a.HVTARGET", 4, false }, OpenCase { "a.arp", 2, false },
+                                             OpenCase { "a.HVTarget", 4, true, true },
+                                             OpenCase { "a.hvtarget", 4, true, true },
+                                             OpenCase { "a.HVTARGET", 4, true, true },
+                                             OpenCase { "a.arp", 2, true, true },
                                              OpenCase { "a.voi", 3, true }, OpenCase { "a.VOI", 3, true },
                                              OpenCase { "a.kit", 3, true }, OpenCase { "a.kpt", 3, true },
                                              OpenCase { "a.vpi", 3, true }, OpenCase { "a.mid", 0, false },
@@ -213,4 +231,104 @@ TEST (MainComponentExport, DeviceNamesCannotChooseWhereFilesGo)
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ (MainComponent::safeExportName (in), out) << in;
+}
+
+TEST_F (MainComponentTest, AGuardedOpenOfAMissingVoiceFileWarnsAndChangesNothing)
+{
+    if (! hvtest::hasDisplay())
+        GTEST_SKIP() << "the warning box needs a display";
+    hvtest::TempDir dir;
+    setSoundFolder (dir.file().getFullPathName());
+    main->setPage (4);
+    const auto missing = dir.child ("gone/missing.voi").getFullPathName();
+
+    main->openFileGuarded (".voi", missing);
+
+    ASSERT_TRUE (hvtest::pumpUntil ([] { return hvtest::openAlertWindow() != nullptr; }));
+    EXPECT_EQ (hvtest::openAlertWindow()->getDescription(),
+               hvtest::tr ("Error") + ". " + hvtest::tr ("Release_Warning_File_Error_Part1") + missing
+                   + hvtest::tr ("Release_Warning_File_Error_Part2"));
+    EXPECT_EQ (getSoundFolder(), dir.file().getFullPathName());
+    EXPECT_EQ (currentMainPage, 4);
+    EXPECT_FALSE (getCurrentVoice()->isModified());
+}
+
+TEST_F (MainComponentTest, NoToTheUnsavedQuestionKeepsTheOpenVoice)
+{
+    if (! hvtest::hasDisplay())
+        GTEST_SKIP() << "the question box needs a display";
+    hvtest::TempDir dir;
+    const auto file = dir.child ("other.voi");
+    file.replaceWithText ("not read: the answer is no");
+    main->setPage (4);
+    auto& voice = *getCurrentVoice();
+    voice.common[9] = 10; // an edit nobody saved
+    const auto before = voice.serialize();
+
+    // The question blocks in its own loop; it is answered from there.
+    juce::String question;
+    juce::Timer::callAfterDelay (100, [&question] {
+        if (auto* box = hvtest::openAlertWindow())
+        {
+            question = box->getDescription();
+            if (auto* no = hvtest::alertButton (*box, hvtest::tr ("NO")))
+                no->triggerClick();
+        }
+    });
+    main->openFileGuarded (".voi", file.getFullPathName());
+
+    EXPECT_EQ (question, hvtest::tr ("Confirm") + ". " + hvtest::tr ("Voice_Modified_On_Open_Hint"));
+    hvtest::pumpMessages (200);
+    EXPECT_EQ (hvtest::openAlertWindow(), nullptr) << "no file job was started";
+    EXPECT_EQ (voice.serialize(), before);
+    EXPECT_EQ (currentMainPage, 4);
+    // The folder was taken before the question, as a chosen file's folder is.
+    EXPECT_EQ (getSoundFolder(), dir.file().getFullPathName());
+    voice.common[9] = 64;
+}
+
+TEST_F (MainComponentTest, TheSideBarHighlightsThePageShown)
+{
+    auto blackInButton = [this] (int page) {
+        const auto image = main->createComponentSnapshot (main->getLocalBounds(), true, 1.0f);
+        return hvtest::countPixels (image, { 0, 40 + 78 * (page - 1), 170, 78 }, juce::Colours::black, 2);
+    };
+    for (int shown : { 1, 2, 3, 4 })
+    {
+        main->setPage (shown);
+        const int highlighted = blackInButton (shown);
+        EXPECT_GT (highlighted, 170 * 78 / 3) << "page " << shown;
+        for (int other = 1; other <= 4; ++other)
+            if (other != shown)
+                EXPECT_LT (blackInButton (other), highlighted / 4) << "page " << shown << ", button " << other;
+    }
+}
+
+TEST (MainComponentLink, TheDeviceButtonShowsTheLinkStateAndTheKeyboardsName)
+{
+    currentMainPage = 0;
+    hvtest::KeyboardRig rig;
+    hvtest::SimulatedKeyboard::Info info;
+    info.deviceName = "Halvane KB-61";
+    rig.keyboard->setInfo (info);
+    auto main = std::make_unique<MainComponent>();
+    auto* button = main->getDeviceButton();
+    auto picture = [button] { return button->createComponentSnapshot (button->getLocalBounds(), true, 1.0f); };
+    const auto unlinked = picture();
+    EXPECT_TRUE (button->getTooltip().isEmpty());
+
+    ASSERT_TRUE (rig.device().setLink (true));
+    ASSERT_TRUE (hvtest::pumpUntil ([button] { return button->getTooltip().isNotEmpty(); }));
+    EXPECT_EQ (button->getTooltip(), "Halvane KB-61");
+    const auto linked = picture();
+    int differing = 0;
+    for (int y = 0; y < linked.getHeight(); ++y)
+        for (int x = 0; x < linked.getWidth(); ++x)
+            differing += linked.getPixelAt (x, y) != unlinked.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 20) << "the linked picture differs from the unlinked one";
+
+    ASSERT_TRUE (rig.device().setLink (false));
+    ASSERT_TRUE (hvtest::pumpUntil ([button] { return button->getTooltip().isEmpty(); }));
+    main.reset();
+    hvtest::pumpMessages (20);
 }

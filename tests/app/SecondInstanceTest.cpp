@@ -1,136 +1,119 @@
-// Two real copies of the editor: the second hands its file to the first and ends.
+// Real copies of the editor: one copy per user, not per machine. A second copy
+// of the same user hands its file to the first and ends; copies of other users
+// (other HOMEs) run side by side.
+#include "EditorProcess.h"
 #include "support/MessagePump.h"
 #include "support/TempDir.h"
 
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
+using hvtest::EditorProcess;
 
 namespace
 {
-// Starts the editor with its own HOME, so its settings, lock and channel are
-// private to the test; its output goes to the given file. Everything the child
-// needs is prepared before fork: the child only redirects and execs.
-pid_t startEditor (const juce::File& home, const juce::File& log, const juce::String& argument,
-                   bool withDisplay = true)
+constexpr int startTimeoutMs = 20000;
+
+juce::File makeHome (const hvtest::TempDir& dir, const juce::String& name)
 {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        const std::string entry (*e);
-        if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0
-            && (withDisplay || entry.rfind ("DISPLAY=", 0) != 0))
-            env.push_back (entry);
-    }
-    env.push_back ("HOME=" + home.getFullPathName().toStdString());
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back (e.data());
-    envp.push_back (nullptr);
-
-    std::string app (HV_APP_PATH), arg = argument.toStdString(), logPath = log.getFullPathName().toStdString();
-    std::vector<char*> argv { app.data() };
-    if (! arg.empty())
-        argv.push_back (arg.data());
-    argv.push_back (nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    const int fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    ::dup2 (fd, 2);
-    ::dup2 (fd, 1);
-    ::execve (app.c_str(), argv.data(), envp.data());
-    ::_exit (127);
-}
-
-bool waitForExit (pid_t pid, int timeoutMs, int& status)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 20)
-    {
-        if (::waitpid (pid, &status, WNOHANG) == pid)
-            return true;
-        juce::Thread::sleep (20);
-    }
-    return false;
-}
-
-bool waitFor (const std::function<bool()>& condition, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 20)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (20);
-    }
-    return condition();
+    const auto home = dir.child (name);
+    home.createDirectory();
+    return home;
 }
 } // namespace
 
+#define HV_NEEDS_DISPLAY()                                                                                             \
+    if (! hvtest::hasDisplay())                                                                                        \
+    GTEST_SKIP() << "needs a display (run under xvfb-run)"
+
 TEST (SecondInstance, HandsItsFileToTheRunningCopyAndEnds)
 {
-    if (! hvtest::hasDisplay())
-        GTEST_SKIP() << "needs a display (run under xvfb-run)";
-
+    HV_NEEDS_DISPLAY();
     hvtest::TempDir dir;
-    const auto home = dir.child ("home");
-    home.createDirectory();
-    const auto firstLog = dir.child ("first.log");
-    const auto secondLog = dir.child ("second.log");
+    const auto home = makeHome (dir, "home");
     const auto song = dir.child ("my song.arp");
     song.create();
-    const auto channel = home.getChildFile (".config/Halvane/instance/channel");
 
-    const pid_t first = startEditor (home, firstLog, {});
-    ASSERT_GT (first, 0);
-    ASSERT_TRUE (waitFor ([&] { return channel.exists(); }, 20000)) << firstLog.loadFileAsString();
+    // Another user's copy runs all along: it must not count.
+    EditorProcess bystander (makeHome (dir, "other-home"), dir.child ("bystander.log"));
+    ASSERT_TRUE (bystander.waitUntilListening (startTimeoutMs)) << bystander.log();
+
+    EditorProcess first (home, dir.child ("first.log"));
+    ASSERT_TRUE (first.waitUntilListening (startTimeoutMs)) << first.log();
+    ASSERT_TRUE (first.waitForMainWindow (startTimeoutMs)) << first.log();
 
     // The plain start registered the document types for the desktop.
     const auto entry = home.getChildFile (".local/share/applications/halvane.desktop");
     EXPECT_TRUE (entry.loadFileAsString().contains ("Exec=\"" + juce::File (HV_APP_PATH).getFullPathName() + "\" %f"))
         << entry.loadFileAsString();
     EXPECT_TRUE (home.getChildFile (".local/share/mime/packages/halvane.xml").existsAsFile());
-    EXPECT_TRUE (home.getChildFile (".config/Halvane/registry.xml").existsAsFile());
+    EXPECT_TRUE (first.applicationFolder().getChildFile ("registry.xml").existsAsFile());
 
     // Started from another folder with a relative path, as a file manager might.
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    dir.file().setAsCurrentWorkingDirectory();
-    const pid_t second = startEditor (home, secondLog, "my song.arp");
-    cwd.setAsCurrentWorkingDirectory();
-
-    int status = -1;
-    const bool secondEnded = waitForExit (second, 20000, status);
-    if (! secondEnded)
-        ::kill (second, SIGKILL);
-    EXPECT_TRUE (secondEnded);
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << secondLog.loadFileAsString();
+    EditorProcess second (home, dir.child ("second.log"), { "my song.arp", true, dir.file() });
+    EXPECT_TRUE (second.waitForExit (startTimeoutMs));
+    EXPECT_TRUE (second.exitedWith (0)) << second.log();
 
     const auto expected = "open request from another copy: " + song.getFullPathName();
-    EXPECT_TRUE (waitFor ([&] { return firstLog.loadFileAsString().contains (expected); }, 10000))
-        << firstLog.loadFileAsString();
+    EXPECT_TRUE (hvtest::waitFor ([&] { return first.log().contains (expected); }, 10000)) << first.log();
+    EXPECT_TRUE (first.isRunning()) << "the first copy must keep running";
+    EXPECT_TRUE (bystander.isRunning());
+    EXPECT_FALSE (bystander.log().contains ("open request")) << bystander.log();
+}
 
-    EXPECT_EQ (::waitpid (first, &status, WNOHANG), 0) << "the first copy must keep running";
-    ::kill (first, SIGTERM);
-    if (! waitForExit (first, 5000, status))
+TEST (SecondInstance, CopiesOfTwoUsersRunSideBySideAndEachEndsWhenItsWindowCloses)
+{
+    HV_NEEDS_DISPLAY();
+    hvtest::TempDir dir;
+    EditorProcess a (makeHome (dir, "a"), dir.child ("a.log"));
+    EditorProcess b (makeHome (dir, "b"), dir.child ("b.log"));
+    ASSERT_TRUE (a.waitForMainWindow (startTimeoutMs)) << a.log();
+    ASSERT_TRUE (b.waitForMainWindow (startTimeoutMs)) << b.log();
+    EXPECT_TRUE (a.waitUntilListening (1000));
+    EXPECT_TRUE (b.waitUntilListening (1000));
+
+    ASSERT_TRUE (a.closeMainWindow());
+    EXPECT_TRUE (a.waitForExit (10000));
+    EXPECT_TRUE (a.exitedWith (0)) << a.log();
+    EXPECT_TRUE (b.isRunning()) << "closing one user's copy leaves the other's running";
+
+    ASSERT_TRUE (b.closeMainWindow());
+    EXPECT_TRUE (b.waitForExit (10000));
+    EXPECT_TRUE (b.exitedWith (0)) << b.log();
+}
+
+TEST (SecondInstance, ACopyThatWasKilledLeavesNothingThatStopsTheNextOne)
+{
+    HV_NEEDS_DISPLAY();
+    hvtest::TempDir dir;
+    const auto home = makeHome (dir, "home");
     {
-        ::kill (first, SIGKILL);
-        ::waitpid (first, &status, 0);
-    }
+        EditorProcess killed (home, dir.child ("killed.log"));
+        ASSERT_TRUE (killed.waitUntilListening (startTimeoutMs)) << killed.log();
+    } // killed without a chance to clean up: its socket file stays behind
+    ASSERT_TRUE (home.getChildFile (".config/Halvane/instance/channel").exists());
+
+    EditorProcess next (home, dir.child ("next.log"));
+    ASSERT_TRUE (next.waitForMainWindow (startTimeoutMs)) << next.log();
+    EXPECT_TRUE (next.isRunning()) << next.log();
+
+    // It is the running copy now: a later one hands its file to it.
+    const auto song = dir.child ("song.arp");
+    song.create();
+    EditorProcess later (home, dir.child ("later.log"), { song.getFullPathName(), true, {} });
+    EXPECT_TRUE (later.waitForExit (startTimeoutMs));
+    EXPECT_TRUE (later.exitedWith (0)) << later.log();
+    EXPECT_TRUE (hvtest::waitFor ([&] { return next.log().contains ("open request from another copy: " + song.getFullPathName()); },
+                                  10000))
+        << next.log();
 }
 
 TEST (SecondInstance, WithoutADisplayTheEditorSaysSoAndFails)
 {
     hvtest::TempDir dir;
-    const auto log = dir.child ("nodisplay.log");
-    const pid_t pid = startEditor (dir.file(), log, {}, false);
-    ASSERT_GT (pid, 0);
-    int status = -1;
-    ASSERT_TRUE (waitForExit (pid, 10000, status));
-    EXPECT_TRUE (WIFEXITED (status));
-    EXPECT_NE (WEXITSTATUS (status), 0);
-    EXPECT_TRUE (log.loadFileAsString().contains ("no display")) << log.loadFileAsString();
+    EditorProcess editor (dir.file(), dir.child ("nodisplay.log"), { {}, false, {} });
+    ASSERT_TRUE (editor.started());
+    ASSERT_TRUE (editor.waitForExit (10000));
+    EXPECT_FALSE (editor.exitedWith (0));
+    EXPECT_TRUE (editor.log().contains ("no display")) << editor.log();
 }

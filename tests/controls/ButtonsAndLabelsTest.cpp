@@ -326,6 +326,15 @@ TEST_F (LabelTest, DisabledLabelDrawsAtHalfOpacity)
 
 TEST_F (LabelTest, EditorIsACustomTextEditorWithTheLabelsFontAndJustification)
 {
+    // The editor takes the keyboard focus, which only a label on screen can give.
+    if (! hasDisplay())
+        GTEST_SKIP() << "the label's editor needs a display";
+    juce::Component window;
+    window.setSize (300, 100);
+    window.addAndMakeVisible (label);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
     label.setFont (createAppFont (18.0f));
     label.setJustification (juce::Justification::centredLeft);
     label.setEditable (true);

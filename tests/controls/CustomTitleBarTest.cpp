@@ -31,8 +31,9 @@ protected:
     void drag (juce::Component& on, juce::Point<float> from, juce::Point<float> to)
     {
         // Positions are given in the title bar's coordinates while the window moves.
+        const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
         on.mouseDown (mouseEvent (on, from));
-        on.mouseDrag (mouseEvent (on, to - (window.getPosition() - start).toFloat(), {}, from));
+        on.mouseDrag (mouseEvent (on, to - (window.getPosition() - start).toFloat(), leftButton, from));
         on.mouseUp (mouseEvent (on, to - (window.getPosition() - start).toFloat(), {}, from));
     }
 

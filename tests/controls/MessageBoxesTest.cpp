@@ -80,6 +80,14 @@ protected:
     void TearDown() override { closeAllAlertWindows(); }
     ScopedSkin skin;
 };
+
+// A box a test leaves open would be met by the next test's box answerer.
+class MessageBoxes : public ::testing::Test
+{
+protected:
+    void TearDown() override { closeAllAlertWindows(); }
+    ScopedSkin skin;
+};
 } // namespace
 
 TEST_P (MessageBoxTest, ConfirmBoxReportsOneForTheFirstButtonAndZeroForTheSecond)
@@ -119,10 +127,9 @@ TEST_P (MessageBoxTest, BlockingBoxAnswersAWorkerThreadThatWaitsMeanwhile)
 
 INSTANTIATE_TEST_SUITE_P (Answers, MessageBoxTest, ::testing::ValuesIn (answerCases), caseName);
 
-TEST (MessageBoxes, BlockingBoxOnTheMessageThreadWaitsForTheAnswer)
+TEST_F (MessageBoxes, BlockingBoxOnTheMessageThreadWaitsForTheAnswer)
 {
     REQUIRE_DISPLAY();
-    ScopedSkin skin;
     bool clicked = false;
     juce::Timer::callAfterDelay (100, [&] {
         if (auto* box = openAlertWindow())
@@ -136,10 +143,9 @@ TEST (MessageBoxes, BlockingBoxOnTheMessageThreadWaitsForTheAnswer)
     EXPECT_TRUE (clicked);
 }
 
-TEST (MessageBoxes, InfoBoxFromAWorkerReturnsOnceTheBoxIsOpenWhenNotBlocking)
+TEST_F (MessageBoxes, InfoBoxFromAWorkerReturnsOnceTheBoxIsOpenWhenNotBlocking)
 {
     REQUIRE_DISPLAY();
-    ScopedSkin skin;
     Worker worker ([] { showInfoBox ("Info", "Done", false); });
     ASSERT_TRUE (pumpUntil ([&] { return worker.done.load(); }));
     auto* box = openAlertWindow();
@@ -147,10 +153,9 @@ TEST (MessageBoxes, InfoBoxFromAWorkerReturnsOnceTheBoxIsOpenWhenNotBlocking)
     EXPECT_EQ (alertButtonCaptions (*box), juce::StringArray ({ tr ("OK") }));
 }
 
-TEST (MessageBoxes, BlockingWarningBoxFromAWorkerWaitsUntilClosed)
+TEST_F (MessageBoxes, BlockingWarningBoxFromAWorkerWaitsUntilClosed)
 {
     REQUIRE_DISPLAY();
-    ScopedSkin skin;
     Worker worker ([] { showWarningBox ("Error", "Broken", true); });
     ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() != nullptr; }));
     pumpMessages (100);
@@ -159,10 +164,9 @@ TEST (MessageBoxes, BlockingWarningBoxFromAWorkerWaitsUntilClosed)
     EXPECT_TRUE (pumpUntil ([&] { return worker.done.load(); }));
 }
 
-TEST (MessageBoxes, NonBlockingInfoBoxReturnsBeforeTheUserSawIt)
+TEST_F (MessageBoxes, NonBlockingInfoBoxReturnsBeforeTheUserSawIt)
 {
     REQUIRE_DISPLAY();
-    ScopedSkin skin;
     showInfoBox ("", "Exported", false);
     ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() != nullptr; }));
     EXPECT_EQ (alertButtonCaptions (*openAlertWindow()), juce::StringArray ({ tr ("OK") }));

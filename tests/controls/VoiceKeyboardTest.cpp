@@ -320,12 +320,18 @@ TEST_F (VoiceKeyboardTest, RealMenuOpensOnScreenAndOutlivesItsKeyboard)
     real->addDelegate (&recorder);
     auto* k = real->getKey (40);
     ASSERT_NE (k, nullptr);
+    // No messages run until the keyboard is gone: under a display without a
+    // window manager no window has focus, and an open menu closes itself at
+    // its first timer tick.
     k->mouseDown (mouseEvent (*k, face (*k), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
     k->mouseUp (mouseEvent (*k, face (*k), juce::ModifierKeys()));
-    pumpMessages (50);
     recorder.log.clear();
 
     real.reset(); // the keyboard goes while its menu is open
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr) << "the menu is open";
+    EXPECT_TRUE (menu->isOnDesktop());
+    menu->createComponentSnapshot (menu->getLocalBounds()); // drawn with its own look after the keyboard went
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pumpMessages (50);
     EXPECT_TRUE (recorder.log.empty());

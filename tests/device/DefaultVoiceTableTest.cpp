@@ -148,6 +148,39 @@ TEST_F (DefaultVoiceTable, Gm2HoldsTheSoundSetWithItsBankNumbers)
     EXPECT_EQ (nameOf (table.findVoices ({ 121, 0, 0 })), "Acoustic Grand Piano");
 }
 
+TEST_F (DefaultVoiceTable, EveryProgramOfBankZeroFindsAVoiceOfThatProgram)
+{
+    // What a General MIDI file without bank selects asks for.
+    for (int program = 0; program < 128; ++program)
+        for (const auto& found : { table.findVoices ({ 0, 0, uint8_t (program) }),
+                                   table.findPresetVoices ({ 0, 0, uint8_t (program) }) })
+        {
+            ASSERT_NE (found, nullptr) << program;
+            EXPECT_EQ (found->program, program);
+            EXPECT_FALSE (found->isDrumKit()) << program << ": " << found->names.englishFull;
+            EXPECT_EQ (found->bankMsb, 121) << program;
+            EXPECT_EQ (found->bankLsb, 0) << program << ": the first variation, the lowest bank above";
+        }
+    EXPECT_EQ (nameOf (table.findVoices ({ 0, 0, 0 })), "Acoustic Grand Piano");
+}
+
+TEST_F (DefaultVoiceTable, EveryDrumRequestFindsAKit)
+{
+    const std::set<int> kitPrograms { 0, 8, 16, 24, 25, 32, 40, 48, 56 };
+    for (int program = 0; program < 128; ++program)
+    {
+        const auto found = table.findPresetVoices ({ 120, 0, uint8_t (program) });
+        ASSERT_NE (found, nullptr) << program;
+        EXPECT_TRUE (found->isDrumKit()) << program << ": " << found->names.englishFull;
+        // A program with a kit gets it; the others the kit of the nearest program below.
+        const int expected = *std::prev (kitPrograms.upper_bound (program));
+        EXPECT_EQ (found->program, expected) << program;
+        EXPECT_EQ (table.findVoices ({ 120, 0, uint8_t (program) }), found) << program;
+    }
+    EXPECT_EQ (nameOf (table.findVoices ({ 120, 0, 0 })), "Standard Set");
+    EXPECT_TRUE (table.findPresetVoices ({ 120, 5, 32 })->isDrumKit());
+}
+
 TEST_F (DefaultVoiceTable, PresetAndMegaVoicesAreVoicesOfTheSoundSet)
 {
     const auto lists = table.getLists();

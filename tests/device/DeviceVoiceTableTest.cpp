@@ -88,6 +88,64 @@ INSTANTIATE_TEST_SUITE_P (
                        NearestCase { { 121, 0, 1 }, "none" },               // no Preset voice of the program
                        NearestCase { { 121, 0, 127 }, "none" }));
 
+// Kits and voices of the same programs: kits in a lower bank, so they sort first.
+VoiceTableLists listsWithKits()
+{
+    auto kit = [] (const char* name, uint8_t lsb, uint8_t program) {
+        auto v = voice (name, 120, lsb, program);
+        v->typeCode = VoiceInfo::drumKitType;
+        return v;
+    };
+    VoiceTableLists lists;
+    lists.presetCategories = {
+        category ("Drums", { kit ("kit 120/0/0", 0, 0), kit ("kit 120/0/8", 0, 8), kit ("kit 120/2/8", 2, 8) }),
+        category ("Voices", { voice ("121/0/0", 121, 0, 0), voice ("121/1/0", 121, 1, 0), voice ("121/0/1", 121, 0, 1),
+                              voice ("121/0/8", 121, 0, 8) }),
+    };
+    return lists;
+}
+
+struct PresetKindCase
+{
+    VoiceKey key;
+    const char* expected;
+};
+void PrintTo (const PresetKindCase& c, std::ostream* os)
+{
+    *os << (int) c.key.msb << "/" << (int) c.key.lsb << "/" << (int) c.key.program;
+}
+
+class NearestPresetKind : public ::testing::TestWithParam<PresetKindCase>
+{
+};
+
+TEST_P (NearestPresetKind, KitsAnswerKitRequestsOnly)
+{
+    EXPECT_EQ (nameOf (DeviceVoiceTable::nearestPresetVoice (listsWithKits(), GetParam().key)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, NearestPresetKind,
+    ::testing::Values (PresetKindCase { { 0, 0, 0 }, "121/0/0" },      // bank 0: a voice, not the kit below it
+                       PresetKindCase { { 0, 0, 8 }, "121/0/8" },
+                       PresetKindCase { { 121, 5, 0 }, "121/1/0" },
+                       PresetKindCase { { 127, 0, 8 }, "121/0/8" },    // above every bank: still a voice
+                       PresetKindCase { { 120, 0, 0 }, "kit 120/0/0" },
+                       PresetKindCase { { 120, 1, 8 }, "kit 120/0/8" }, // kits by the same nearest-bank rule
+                       PresetKindCase { { 120, 9, 8 }, "kit 120/2/8" },
+                       PresetKindCase { { 120, 0, 1 }, "kit 120/0/0" }, // no kit of the program: the one below
+                       PresetKindCase { { 120, 3, 100 }, "kit 120/2/8" },
+                       PresetKindCase { { 0, 0, 2 }, "none" }));         // no voice of the program
+
+TEST (NearestPresetVoice, AKitRequestBelowEveryKitHasNone)
+{
+    auto lists = listsWithKits();
+    lists.presetCategories[0].voices.erase (lists.presetCategories[0].voices.begin()); // no kit at program 0
+    EXPECT_EQ (DeviceVoiceTable::nearestPresetVoice (lists, { 120, 0, 0 }), nullptr);
+    EXPECT_EQ (nameOf (DeviceVoiceTable::nearestPresetVoice (lists, { 120, 0, 5 })), "none");
+    EXPECT_EQ (nameOf (DeviceVoiceTable::nearestPresetVoice (lists, { 0, 0, 0 })), "121/0/0");
+}
+
 TEST (NearestPresetVoice, AnEmptyTableHasNone)
 {
     EXPECT_EQ (DeviceVoiceTable::nearestPresetVoice (VoiceTableLists {}, { 121, 0, 0 }), nullptr);

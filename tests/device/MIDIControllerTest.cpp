@@ -72,11 +72,59 @@ TEST_F (MIDIControllerTest, ListsPortsInTheSystemsOrderAndOpensByExactName)
     EXPECT_TRUE (midi->isInputOpen());
 }
 
-TEST_F (MIDIControllerTest, APortThatFailsToOpenStaysClosed)
+TEST_F (MIDIControllerTest, APortThatFailsToOpenStaysClosedAndSaysSo)
 {
     hub->setOpenFails ("Keys", false, true);
-    midi->openDevice (false, "Keys");
+    hub->setOpenFails ("Pads", true, true);
+    EXPECT_FALSE (midi->openDevice (false, "Keys"));
+    EXPECT_FALSE (midi->openDevice (true, "Pads"));
+    EXPECT_FALSE (midi->openDevice (false, "Nobody"));
     EXPECT_FALSE (midi->isOutputOpen());
+    EXPECT_FALSE (midi->isInputOpen());
+    EXPECT_TRUE (midi->openDevice (false, "Synth"));
+    EXPECT_TRUE (midi->openDevice (false, "Synth")) << "already open";
+    EXPECT_TRUE (midi->openDevice (true, "Keys"));
+}
+
+TEST_F (MIDIControllerTest, AFailedOpenAfterAnUnplugLeavesSendingSuspended)
+{
+    ASSERT_TRUE (midi->openDevice (false, "Keys"));
+    ASSERT_TRUE (midi->openDevice (false, "Synth"));
+    // The keyboard is unplugged: its port vanishes and sending stops.
+    hub->removeOutput ("Keys");
+    midi->refreshDeviceList (false);
+    ASSERT_TRUE (midi->isClosing());
+
+    // Plugged in again, but its port refuses to open.
+    hub->addOutput ("Keys");
+    hub->setOpenFails ("Keys", false, true);
+    midi->refreshDeviceList (false);
+    EXPECT_FALSE (midi->openDevice (false, "Keys"));
+    EXPECT_TRUE (midi->isClosing()) << "a failed open does not resume sending";
+    midi->sendRaw ({ 0x90, 0x01, 0x01 });
+    hvtest::pumpMessages (60);
+    EXPECT_TRUE (hub->sentTo ("Keys").empty());
+    EXPECT_TRUE (hub->sentTo ("Synth").empty()) << "nothing is sent to the output still open either";
+    EXPECT_EQ (midi->openDeviceNames (false), juce::StringArray ({ "Synth" }));
+
+    hub->setOpenFails ("Keys", false, false);
+    EXPECT_TRUE (midi->openDevice (false, "Keys"));
+    EXPECT_FALSE (midi->isClosing());
+    midi->sendRaw ({ 0x90, 0x02, 0x02 });
+    ASSERT_TRUE (waitForSent ("Keys", 1));
+    ASSERT_TRUE (waitForSent ("Synth", 1));
+    EXPECT_EQ (hub->sentTo ("Keys"), std::vector<Bytes> ({ { 0x90, 0x02, 0x02 } }));
+}
+
+TEST_F (MIDIControllerTest, AFailedOpenWhileSendingLeavesTheOtherOutputsSending)
+{
+    ASSERT_TRUE (midi->openDevice (false, "Synth"));
+    hub->setOpenFails ("Keys", false, true);
+    EXPECT_FALSE (midi->openDevice (false, "Keys"));
+    EXPECT_FALSE (midi->isClosing());
+    midi->sendRaw ({ 0x90, 0x03, 0x03 });
+    ASSERT_TRUE (waitForSent ("Synth", 1));
+    EXPECT_TRUE (hub->sentTo ("Keys").empty());
 }
 
 struct ShortCase
@@ -142,13 +190,29 @@ TEST_F (MIDIControllerTest, AnOutputThatThrowsCostsOnlyThatMessageTheRemainingOu
     midi->openDevice (false, "Synth");
     hub->setOutputThrows ("Keys", true);
     midi->sendRaw ({ 0x90, 0x01, 0x01 });
-    hvtest::pumpMessages (60);
+    ASSERT_TRUE (hvtest::pumpUntil ([&] { return hub->refusedSends ("Keys") == 1; }, 2000));
     EXPECT_TRUE (hub->sentTo ("Synth").empty()) << "a throwing output skips the outputs after it";
 
     hub->setOutputThrows ("Keys", false);
     midi->sendRaw ({ 0x90, 0x02, 0x02 });
     ASSERT_TRUE (waitForSent ("Synth", 1)) << "the send worker goes on after a throwing output";
     EXPECT_EQ (hub->sentTo ("Keys"), std::vector<Bytes> ({ { 0x90, 0x02, 0x02 } }));
+}
+
+// Each output that opens restarts the send worker; two restarts at once must
+// neither hang nor leave the worker stopped.
+TEST_F (MIDIControllerTest, OutputsOpenedFromTwoThreadsAtOnceBothGetWhatIsSentNext)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        midi->closeAllDevices (false);
+        std::thread other ([this] { midi->openDevice (false, "Synth"); });
+        midi->openDevice (false, "Keys");
+        other.join();
+    }
+    midi->sendRaw ({ 0x90, 0x03, 0x03 });
+    EXPECT_TRUE (waitForSent ("Keys", 1));
+    EXPECT_TRUE (waitForSent ("Synth", 1));
 }
 
 TEST_F (MIDIControllerTest, AllNotesOffIsSentAtOnceAndNeverWhileTheSendWorkerWrites)

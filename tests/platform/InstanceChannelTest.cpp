@@ -4,6 +4,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +89,79 @@ TEST (InstanceChannel, ReplacesASocketLeftByACrashedCopy)
     InstanceChannel channel (socket, got.handler());
     ASSERT_TRUE (channel.isListening());
     EXPECT_TRUE (InstanceChannel::send (socket, "Halvane/again"));
+    EXPECT_TRUE (got.waitFor (1));
+}
+
+TEST (InstanceChannel, OnlyOneChannelListensWhileItLives)
+{
+    hvtest::TempDir dir;
+    const auto socket = dir.child ("instance").getChildFile ("channel");
+    Received first;
+    auto running = std::make_unique<InstanceChannel> (socket, first.handler());
+    ASSERT_TRUE (running->isListening());
+    EXPECT_FALSE (running->isHeldElsewhere());
+
+    Received second;
+    {
+        InstanceChannel another (socket, second.handler());
+        EXPECT_FALSE (another.isListening());
+        EXPECT_TRUE (another.isHeldElsewhere());
+        // The one that lost sends to the running one, which still answers.
+        EXPECT_TRUE (InstanceChannel::send (socket, "Halvane/\"/a/b.sty\""));
+    }
+    ASSERT_TRUE (first.waitFor (1));
+    EXPECT_EQ (first.messages[0], "Halvane/\"/a/b.sty\"");
+    EXPECT_TRUE (InstanceChannel::send (socket, "Halvane/again")) << "a losing channel leaves the socket alone";
+    ASSERT_TRUE (first.waitFor (2));
+
+    running.reset();
+    EXPECT_FALSE (socket.exists()) << "the channel removes its socket when it ends";
+    InstanceChannel next (socket, second.handler());
+    EXPECT_TRUE (next.isListening()) << "the lock is free once the running channel is gone";
+    EXPECT_FALSE (next.isHeldElsewhere());
+}
+
+TEST (InstanceChannel, ALockHeldByAnotherProcessKeepsItFromListeningUntilThatProcessDies)
+{
+    hvtest::TempDir dir;
+    const auto socket = dir.child ("instance").getChildFile ("channel");
+    ASSERT_TRUE (socket.getParentDirectory().createDirectory());
+    const auto lockPath = InstanceChannel::lockFileFor (socket).getFullPathName().toStdString();
+
+    // The child only makes system calls: it stands for a copy that holds the
+    // lock and is then killed without cleaning up.
+    int ready[2];
+    ASSERT_EQ (::pipe (ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        const int fd = ::open (lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+        const char ok = (fd >= 0 && ::flock (fd, LOCK_EX) == 0) ? 1 : 0;
+        (void) ::write (ready[1], &ok, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close (ready[1]);
+    char ok = 0;
+    ASSERT_EQ (::read (ready[0], &ok, 1), 1);
+    ::close (ready[0]);
+    ASSERT_EQ (ok, 1);
+
+    Received got;
+    {
+        InstanceChannel blocked (socket, got.handler());
+        EXPECT_FALSE (blocked.isListening());
+        EXPECT_TRUE (blocked.isHeldElsewhere());
+    }
+
+    ::kill (child, SIGKILL);
+    int status = 0;
+    ::waitpid (child, &status, 0);
+
+    InstanceChannel channel (socket, got.handler());
+    EXPECT_TRUE (channel.isListening());
+    EXPECT_TRUE (InstanceChannel::send (socket, "Halvane/after"));
     EXPECT_TRUE (got.waitFor (1));
 }
 

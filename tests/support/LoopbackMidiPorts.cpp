@@ -209,7 +209,10 @@ void LoopbackMidiHub::outputSend (const juce::String& name, const std::uint8_t* 
     {
         const std::lock_guard<std::mutex> g (lock);
         if (outputThrows[name])
+        {
+            ++refused[name];
             throw std::runtime_error ("loopback output refused the message");
+        }
         sent[name].emplace_back (data, data + size);
         auto it = receivers.find (name);
         if (it != receivers.end())
@@ -235,10 +238,18 @@ std::vector<Bytes> LoopbackMidiHub::sentTo (const juce::String& outputName) cons
     return it != sent.end() ? it->second : std::vector<Bytes>();
 }
 
+int LoopbackMidiHub::refusedSends (const juce::String& outputName) const
+{
+    const std::lock_guard<std::mutex> g (lock);
+    auto it = refused.find (outputName);
+    return it != refused.end() ? it->second : 0;
+}
+
 void LoopbackMidiHub::clearSent()
 {
     const std::lock_guard<std::mutex> g (lock);
     sent.clear();
+    refused.clear();
 }
 
 int LoopbackMidiHub::openPortCount (bool isInput) const

@@ -46,6 +46,7 @@ public:
 
     // Records of what the editor sent.
     std::vector<Bytes> sentTo (const juce::String& outputName) const;
+    int refusedSends (const juce::String& outputName) const; // sends that threw
     void clearSent();
     int openPortCount (bool isInput) const;
     // True once two sends overlapped on one output: writes were not serialised.
@@ -64,6 +65,7 @@ private:
     juce::StringArray inputNames, outputNames;
     std::map<juce::String, Receiver> receivers;
     std::map<juce::String, std::vector<Bytes>> sent;
+    std::map<juce::String, int> refused;
     std::vector<std::shared_ptr<InputState>> openInputs;
     std::map<juce::String, int> openOutputs;
     std::map<juce::String, bool> inputOpenFails, outputOpenFails, outputThrows;

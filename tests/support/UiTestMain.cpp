@@ -2,7 +2,7 @@
 // without a display; tests that need a real window skip when there is none.
 #include "support/TestAudioDevice.h"
 #include "support/TestRun.h"
-#include "voice/preview/AudioController.h"
+#include "app/core/ProcessServices.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -18,5 +18,5 @@ int main (int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = &noApplication;
     // No system audio device: the same on every machine.
     hvtest::useNoAudioDevices();
-    return hvtest::runAllTests (argc, argv, [] { shutdownAudio(); });
+    return hvtest::runAllTests (argc, argv, releaseProcessServices);
 }

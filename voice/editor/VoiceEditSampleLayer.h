@@ -18,6 +18,7 @@
 #include "voice/model/VoiceManager.h"
 #include "voice/sample/SplitView.h"
 #include "voice/sample/VoiceEditSampleSubLayer.h"
+#include "voice/sample/VoiceEditSampleVolumeLayer.h"
 #include "voice/sample/VoicePopoverSlider.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -83,6 +83,11 @@ void SplitGroup::setFegOn (int value)
                    { r.parameters.blockFlags = withBit (r.parameters.blockFlags, ElementParameters::fegOnBit, value); });
 }
 bool SplitGroup::aegOn() const { return first().parameters.aegOn(); }
+void SplitGroup::setAegOn (int value)
+{
+    forEachRecord ([value] (VoiceSplitRecord& r)
+                   { r.parameters.blockFlags = withBit (r.parameters.blockFlags, ElementParameters::aegOnBit, value); });
+}
 bool SplitGroup::plfoOn() const { return first().parameters.plfoOn(); }
 bool SplitGroup::flfoOn() const { return first().parameters.flfoOn(); }
 void SplitGroup::setFlfoOn (int value)

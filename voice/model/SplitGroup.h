@@ -49,6 +49,7 @@ public:
     bool fegOn() const;
     void setFegOn (int value);
     bool aegOn() const;
+    void setAegOn (int value);
     bool plfoOn() const;
     bool flfoOn() const;
     void setFlfoOn (int value);

@@ -4,6 +4,7 @@
 #include "voice/model/Md5.h"
 #include "voice/model/QRN_WaveDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -27,7 +28,7 @@ int VoiceBuffer::findSampleLocked (const std::string& name, const uint8_t* bytes
         const SampleInfoUse& s = *samples[i];
         if (s.sampleRate != rate || s.kind != kind || s.name() != name || s.byteLength != length)
             continue;
-        if (length == 0 || std::memcmp (samplePool.data() + s.poolOffset, bytes, length) == 0)
+        if (length == 0 || std::memcmp (poolStorage.get() + s.poolOffset, bytes, length) == 0)
             return static_cast<int> (i);
     }
     return -1;
@@ -43,20 +44,43 @@ int VoiceBuffer::findSample (const std::string& name, const uint8_t* bytes, size
 int VoiceBuffer::storeSample (const uint8_t* bytes, size_t length, const std::string& name, uint32_t rate,
                               uint32_t kind)
 {
-    uint32_t offset = 0;
-    {
-        std::lock_guard<std::mutex> lock (sampleMutex);
-        const uint64_t aligned = (uint64_t (poolUsed) + alignment - 1) / alignment * alignment;
-        if (aligned + length > std::numeric_limits<uint32_t>::max())
-            return -1;
-        offset = static_cast<uint32_t> (aligned);
+    // poolUsed and the storage change only on this thread: they are read here without the lock.
+    const uint64_t aligned = (uint64_t (poolUsed) + alignment - 1) / alignment * alignment;
+    if (aligned + length > std::numeric_limits<uint32_t>::max())
+        return -1;
+    const auto offset = static_cast<uint32_t> (aligned);
+    const auto used = static_cast<size_t> (aligned + length);
 
-        samplePool.resize (static_cast<size_t> (aligned), 0);
-        samplePool.insert (samplePool.end(), bytes, bytes + length);
-        poolUsed = static_cast<uint32_t> (samplePool.size());
-        // Every change of the pool makes the engine's next pass reload before
-        // it reads the pool (the storage may have moved, too).
-        imageChanged.store (1);
+    if (poolStorage != nullptr && used <= poolCapacity)
+    {
+        // Behind poolUsed nothing is read: the copy needs no lock.
+        std::memset (poolStorage.get() + poolUsed, 0, offset - poolUsed);
+        if (length > 0)
+            std::memcpy (poolStorage.get() + offset, bytes, length);
+        std::lock_guard<std::mutex> lock (sampleMutex);
+        poolUsed = static_cast<uint32_t> (used);
+    }
+    else
+    {
+        // Grows by half at least, so a file of many samples is not copied once per sample.
+        const size_t capacity = std::max<size_t> (used, std::min<size_t> (poolCapacity + poolCapacity / 2,
+                                                                        std::numeric_limits<uint32_t>::max()));
+        std::unique_ptr<uint8_t[]> grown (new uint8_t[capacity]);
+        if (poolUsed > 0)
+            std::memcpy (grown.get(), poolStorage.get(), poolUsed);
+        std::memset (grown.get() + poolUsed, 0, offset - poolUsed);
+        if (length > 0)
+            std::memcpy (grown.get() + offset, bytes, length);
+        {
+            std::lock_guard<std::mutex> lock (sampleMutex);
+            poolStorage.swap (grown);
+            poolCapacity = capacity;
+            poolUsed = static_cast<uint32_t> (used);
+            // The storage moved: pointers the engine took at its last reload are
+            // gone; make its next pass reload.
+            imageChanged.store (1);
+        }
+        // The old storage is freed here, after the lock.
     }
 
     auto info = std::make_shared<SampleInfoUse>();
@@ -89,11 +113,13 @@ int VoiceBuffer::addSampleNamed (const uint8_t* bytes, size_t length, uint32_t r
 
 void VoiceBuffer::clearSamples()
 {
+    std::unique_ptr<uint8_t[]> freed;
     {
         std::lock_guard<std::mutex> lock (sampleMutex);
-        if (samplePool.capacity() > 0)
+        if (poolCapacity > 0)
             imageChanged.store (1);
-        std::vector<uint8_t>().swap (samplePool);
+        freed.swap (poolStorage);
+        poolCapacity = 0;
         poolUsed = 0;
     }
     samples.clear();
@@ -113,7 +139,6 @@ void VoiceBuffer::clearSamplesKeepingStorage()
 {
     {
         std::lock_guard<std::mutex> lock (sampleMutex);
-        samplePool.clear();
         poolUsed = 0;
         imageChanged.store (1); // what the pool held is gone
     }
@@ -128,7 +153,8 @@ void VoiceBuffer::takeSamplesFrom (VoiceBuffer& other)
         std::lock_guard<std::mutex> sampleLock (sampleMutex);
         std::lock_guard<std::mutex> imageLock (imageMutex);
         std::lock_guard<std::mutex> otherLock (other.sampleMutex);
-        samplePool.swap (other.samplePool);
+        poolStorage.swap (other.poolStorage);
+        std::swap (poolCapacity, other.poolCapacity);
         std::swap (poolUsed, other.poolUsed);
         parameterImage.clear();
         imageSize = 0;
@@ -230,7 +256,7 @@ std::vector<uint8_t> VoiceBuffer::copySampleBytes (int index) const
     if (info == nullptr)
         return {};
     std::lock_guard<std::mutex> lock (sampleMutex);
-    const uint8_t* start = samplePool.data() + info->poolOffset;
+    const uint8_t* start = poolStorage.get() + info->poolOffset;
     return std::vector<uint8_t> (start, start + info->byteLength);
 }
 

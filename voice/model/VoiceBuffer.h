@@ -11,8 +11,16 @@
 // take imageMutex alone (ImageAccess).
 //
 // Pointers into the pool are valid only while sampleMutex is held. Every
-// change of the pool happens under sampleMutex and raises imageChanged, so a
-// render pass reloads the voice before it reads a pool that changed.
+// change of the pool's size or storage happens under sampleMutex, and every
+// change that moves or frees its storage also raises imageChanged, so a render
+// pass reloads the voice before it reads a pool that moved. A render pass takes
+// the pool's address and used size afresh each time.
+//
+// Only the model's thread writes the pool, and the render thread reads only
+// the bytes below poolUsed. So a new sample's bytes are copied in without the
+// lock: into the room behind poolUsed, or, when that is too small, into new
+// storage that receives the old bytes as well. The lock is held only to make
+// them count (and to swap in new storage), never for the copy.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -134,7 +142,7 @@ public:
     {
     public:
         explicit SampleAccess (const VoiceBuffer& b) : buffer (b), lock (b.sampleMutex) {}
-        const uint8_t* pool() const { return buffer.samplePool.data(); }
+        const uint8_t* pool() const { return buffer.poolStorage.get(); }
         uint32_t poolUsed() const { return buffer.poolUsed; }
 
     private:
@@ -166,7 +174,7 @@ public:
             : buffer (b), sampleLock (b.sampleMutex), imageLock (b.imageMutex)
         {
         }
-        const uint8_t* pool() const { return buffer.samplePool.data(); }
+        const uint8_t* pool() const { return buffer.poolStorage.get(); }
         uint32_t poolUsed() const { return buffer.poolUsed; }
         const std::vector<uint8_t>& image() const { return buffer.parameterImage; }
         int32_t imageSize() const { return buffer.imageSize; }
@@ -189,8 +197,12 @@ private:
     mutable std::mutex sampleMutex;
     mutable std::mutex imageMutex;
     std::vector<std::shared_ptr<SampleInfoUse>> samples; // changed only on the model's thread
-    std::vector<uint8_t> samplePool;                     // sampleMutex
-    std::vector<uint8_t> parameterImage;                 // imageMutex
+    // The pool: poolCapacity bytes of storage of which the first poolUsed
+    // count. Swapped and resized under sampleMutex; written by the model's
+    // thread only behind poolUsed.
+    std::unique_ptr<uint8_t[]> poolStorage;
+    size_t poolCapacity = 0;
+    std::vector<uint8_t> parameterImage; // imageMutex
     std::atomic<uint8_t> imageChanged{1};
     uint32_t poolUsed = 0; // sampleMutex
     int32_t imageSize = 0; // imageMutex

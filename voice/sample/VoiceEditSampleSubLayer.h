@@ -116,11 +116,3 @@ public:
     void buildPage() override {}
     void refreshControl (juce::Component*) override {}
 };
-
-class VoiceEditSampleVolumeLayer : public VoiceEditSampleSubLayer
-{
-public:
-    using VoiceEditSampleSubLayer::VoiceEditSampleSubLayer;
-    void buildPage() override {}
-    void refreshControl (juce::Component*) override {}
-};

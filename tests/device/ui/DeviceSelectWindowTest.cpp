@@ -463,7 +463,8 @@ TEST_F (DeviceDialogTest, RefreshRescansAndReportsNoOpenPort)
     ASSERT_TRUE (pumpUntil ([this] { return dialog->getMidiInputList()->getNumItems() == 1; }, 100))
         << "the lists refill at once from the lists the controller holds";
     // The controller rescans at its next tick; a second refresh shows the new port.
-    pumpMessages (40);
+    ASSERT_TRUE (pumpUntil ([this] { return rig->midi().getDeviceNames (true).size() == 2; }))
+        << "the controller never rescanned";
     press (*dialog->getRefreshButton());
     EXPECT_EQ (dialog->getMidiInputList()->getNumItems(), 2);
     EXPECT_EQ (midiStatus(), tr ("Disconnected"));

@@ -547,6 +547,30 @@ TEST (ContainerEvents, V01AndV02ChunksEndAtFF)
     }
 }
 
+TEST (ContainerEvents, DataBytesWithTheTopBitSetReadAsSevenBitsAndSaveClean)
+{
+    auto style = handStyle();
+    hvtest::TempDir dir;
+    const auto path = dir.child ("clean.sty").getFullPathName();
+    ASSERT_TRUE (style.save (path, 5));
+    const auto clean = readFileBytes (path);
+    const size_t p = tablesAt (clean);
+    const size_t mainChunk = clean[p + 12] | clean[p + 13] << 8;
+    ASSERT_THAT (Bytes (clean.begin() + (int64_t) mainChunk, clean.begin() + (int64_t) mainChunk + 4), ElementsAre (0, 0x9A, 43, 100));
+
+    // The velocity's top bit set: written back as it was read, it would be a
+    // status byte and every later event of the chunk would be misread.
+    auto damaged = clean;
+    damaged[mainChunk + 3] = 100 | 0x80;
+    StyleData back;
+    ASSERT_GE (back.readContainer (damaged), 0);
+    const auto& notes = back.findSection ("Main A")->midi->channels[10]->notes;
+    ASSERT_FALSE (notes.empty());
+    EXPECT_EQ (notes[0]->data, (Bytes { 43, 100 }));
+    ASSERT_TRUE (back.save (path, 5));
+    EXPECT_EQ (readFileBytes (path), clean);
+}
+
 TEST (ContainerEvents, TheSetupChunkIsReadAtTickZeroAndAFaultEndsIt)
 {
     // Voices, a kept controller at tick 50, a note (not kept), then the end.

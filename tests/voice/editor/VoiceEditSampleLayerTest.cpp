@@ -6,7 +6,10 @@
 #include "voice/sample/SampleTestSupport.h"
 
 #include "controls/AlertSound.h"
+#include "voice/model/QRN_Parameter_R8.h"
 #include "voice/model/WavFixtures.h"
+
+#include <cstring>
 
 #include <thread>
 
@@ -964,3 +967,211 @@ TEST_F (SubPageBaseTest, CellsFollowTheKindOfVoiceAndTheSelection)
 }
 
 } // namespace
+
+// --- The Volume sub-page ----------------------------------------------------------------------------
+
+class VolumePageTest : public SamplePageTest
+{
+protected:
+    void open()
+    {
+        showNew (false);
+        click (*area().getTabButton (3));
+        pumpMessages (5);
+        vol = area().getVolumePage();
+        ASSERT_NE (vol, nullptr);
+        ASSERT_TRUE (vol->isVisible());
+        three = { voice->voiceSplits->layers[0][0], voice->voiceSplits->layers[0][1], voice->voiceSplits->layers[3][0] };
+    }
+
+    void select (std::vector<std::shared_ptr<SplitGroup>> splits)
+    {
+        view().setSplits ({}, nullptr);
+        view().setSplits (splits, splits.empty() ? nullptr : splits[0]);
+        vol->refreshAllControls();
+    }
+
+    // Opens the cell's popover, chooses the value and closes it.
+    void choose (VoiceEditSampleVolumeLayer::Cell& cell, int value)
+    {
+        click (*cell.button);
+        ASSERT_NE (vol->getValuePopover(), nullptr);
+        vol->popoverValueChanged (value);
+        vol->popoverClosed();
+        EXPECT_EQ (vol->getValuePopover(), nullptr);
+    }
+
+    // Pixels of the hint colour in the hint boxes, at full and at half opacity.
+    std::pair<int, int> hintPixels (int x)
+    {
+        const auto picture = snapshot (area());
+        const auto box = juce::Rectangle<int> (x, (vol->getHeight() - 214) / 2 + 54, 300, 160) + vol->getPosition();
+        const juce::Colour red (0xFFBC3D59);
+        const auto back = picture.getPixelAt (box.getX(), box.getY());
+        return { countPixels (picture, box, red, 8), countPixels (picture, box, back.overlaidWith (red.withAlpha (0.5f)), 8) };
+    }
+
+    VoiceEditSampleVolumeLayer* vol = nullptr;
+    std::vector<std::shared_ptr<SplitGroup>> three;
+};
+
+TEST_F (VolumePageTest, SensitivityIsStoredInNineBitsAndShownBack)
+{
+    open();
+    select (three);
+    const struct
+    {
+        int chosen, raw;
+    } cases[] = { { -1, -1 }, { -199, -255 }, { 199, 255 }, { 100, 128 }, { 0, 0 } };
+    for (const auto& c : cases)
+    {
+        choose (*vol->getSensitivityCell(), c.chosen);
+        for (const auto& s : three)
+            EXPECT_EQ (s->volumeSensitivityRaw(), c.raw) << c.chosen;
+        EXPECT_EQ (vol->getSensitivityCell()->button->getText(), juce::String (c.chosen)) << "shown back";
+    }
+    EXPECT_EQ (voice->voiceSplits->layers[5][0]->volumeSensitivityRaw(), 0) << "not selected";
+}
+
+TEST_F (VolumePageTest, OffsetShowsAStoredByteButOffersZeroTo127)
+{
+    open();
+    select ({ three[0] });
+    three[0]->setVolumeOffset (255);
+    vol->refreshAllControls();
+    EXPECT_EQ (vol->getOffsetCell()->button->getText(), "255");
+    click (*vol->getOffsetCell()->button);
+    auto* popover = vol->getValuePopover();
+    ASSERT_NE (popover, nullptr);
+    EXPECT_EQ (popover->getItems().front().midiValue, 0);
+    EXPECT_EQ (popover->getItems().back().midiValue, 127);
+    vol->popoverValueChanged (40);
+    EXPECT_EQ (three[0]->volumeOffset(), 40);
+    EXPECT_EQ (vol->getOffsetCell()->button->getText(), "255") << "until the popover closes";
+    vol->popoverClosed();
+    EXPECT_EQ (vol->getOffsetCell()->button->getText(), "40");
+
+    vol->popoverValueChanged (50);
+    EXPECT_EQ (three[0]->volumeOffset(), 40) << "no popover open, nothing written";
+}
+
+TEST_F (VolumePageTest, TheAmplitudeLfoSwitchSwapsTheEditorForTheHint)
+{
+    open();
+    select (three);
+    for (const auto& s : three)
+        s->setAlfoOn (0);
+    vol->refreshAllControls();
+    EXPECT_FALSE (vol->getLfoCell()->isVisible());
+    EXPECT_FALSE (vol->getLfoTypeCell()->isVisible());
+    EXPECT_FALSE (vol->getAlfoSpeedCell()->isVisible());
+    EXPECT_TRUE (vol->getAlfoDepthCell()->isVisible()) << "depth stays";
+    EXPECT_GT (hintPixels (555).first, 0) << "the hint at full opacity";
+
+    click (*vol->getAlfoSwitchCell()->off);
+    for (const auto& s : three)
+        EXPECT_TRUE (s->alfoOn());
+    EXPECT_TRUE (vol->getLfoCell()->isVisible());
+    EXPECT_TRUE (vol->getAlfoSwitchCell()->on->isVisible());
+    EXPECT_EQ (hintPixels (555).first, 0);
+
+    click (*vol->getAlfoSwitchCell()->on);
+    for (const auto& s : three)
+        EXPECT_FALSE (s->alfoOn());
+    EXPECT_FALSE (vol->getAlfoSpeedCell()->isVisible());
+}
+
+TEST_F (VolumePageTest, TheEnvelopeSwitchOnlyEverTurnsTheEnvelopeOn)
+{
+    open();
+    select ({ three[0], three[1] });
+    three[0]->setAegOn (1);
+    three[1]->setAegOn (1);
+    vol->refreshAllControls();
+    commitVoiceToBuffer (voice);
+    const auto image = getSharedVoiceBuffer()->copyParameterImage();
+    click (*vol->getAegSwitchCell()->on);
+    ASSERT_TRUE (pumpUntil ([&] { return boxes.saw ("", tr ("Voice_Sample_Warning_Aeg_Must_Enable")); }));
+    EXPECT_TRUE (three[0]->aegOn());
+    EXPECT_EQ (getSharedVoiceBuffer()->copyParameterImage(), image) << "the notice changes nothing";
+
+    // A split without its envelope stays silent: the off picture mends it.
+    three[0]->setAegOn (0);
+    three[1]->setAegOn (0);
+    vol->refreshAllControls();
+    EXPECT_FALSE (vol->getEnvelopeCell()->isVisible());
+    EXPECT_TRUE (vol->getAegSwitchCell()->off->isVisible());
+    click (*vol->getAegSwitchCell()->off);
+    EXPECT_TRUE (three[0]->aegOn());
+    EXPECT_TRUE (three[1]->aegOn());
+    EXPECT_TRUE (vol->getEnvelopeCell()->isVisible());
+    EXPECT_TRUE (vol->getAegTimeCell()->isVisible());
+    EXPECT_TRUE (vol->getAegSwitchCell()->on->isVisible());
+}
+
+TEST_F (VolumePageTest, WithoutACurrentSplitTheSwitchedControlsHide)
+{
+    open();
+    select ({});
+    for (auto* c : { vol->getEnvelopeCell(), (juce::Component*) vol->getAegReferNoteCell(),
+                     (juce::Component*) vol->getAegTimeCell(), vol->getLfoCell(),
+                     (juce::Component*) vol->getLfoTypeCell(), (juce::Component*) vol->getAlfoSpeedCell() })
+        EXPECT_FALSE (c->isVisible());
+    for (int x : { 118, 555 })
+    {
+        const auto [full, half] = hintPixels (x);
+        EXPECT_EQ (full, 0) << x;
+        EXPECT_GT (half, 0) << x;
+    }
+    keepPicture (snapshot (*vol), "volume_page_no_split.png");
+
+    click (*vol->getOffsetCell()->button);
+    EXPECT_EQ (vol->getValuePopover(), nullptr) << "no selection, no popover";
+}
+
+TEST_F (VolumePageTest, AnEnvelopeEditLandsInTheCommittedImage)
+{
+    open();
+    for (const auto& s : three)
+    {
+        s->setAegOn (1);
+        s->setAlfoOn (1);
+    }
+    select ({ three[0], three[2] });
+    keepPicture (snapshot (*vol), "volume_page.png");
+    commitVoiceToBuffer (voice);
+    const auto aegOf = [] (const ElementParameters& p)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*> (&p);
+        return std::vector<uint8_t> (bytes + 176, bytes + 192);
+    };
+    const auto records = []
+    {
+        const auto image = getSharedVoiceBuffer()->copyParameterImage();
+        const auto block = QRN_Parameter_R8::readImage (image.data(), image.size(), 0);
+        EXPECT_NE (block, nullptr);
+        return block != nullptr ? block->records : std::vector<InstrumentSplitRecord>();
+    };
+    const auto before = records();
+    ASSERT_FALSE (before.empty());
+    const auto untouched = three[1]->egTime (2, 1);
+    ASSERT_NE (three[0]->egTime (2, 1), 77);
+
+    vol->getEnvelopeEditor()->textChanged (1, 77, 120);
+    const auto after = records();
+    ASSERT_EQ (after.size(), before.size());
+    int edited = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        auto a = after[i].parameters, b = before[i].parameters;
+        if (aegOf (a) != aegOf (b))
+            ++edited;
+        // Nothing outside the amplitude envelope moved.
+        std::memcpy (reinterpret_cast<uint8_t*> (&a) + 176, reinterpret_cast<uint8_t*> (&b) + 176, 16);
+        EXPECT_EQ (a, b) << i;
+    }
+    const int selectedRecords = (int) (three[0]->records.size() + three[2]->records.size());
+    EXPECT_EQ (edited, selectedRecords);
+    EXPECT_EQ (three[0]->egTime (2, 1), 77);
+    EXPECT_EQ (three[1]->egTime (2, 1), untouched) << "not selected";
+}

@@ -4,6 +4,7 @@
 #include "VoicePageTestSupport.h"
 
 #include "support/TestAudioDevice.h"
+#include "support/TestRun.h"
 #include "voice/preview/AudioController.h"
 #include "voice/preview/PreviewEngineState.h"
 #include "voice/select/VoiceConvertWindow.h"
@@ -396,7 +397,15 @@ TEST_P (VoicePageFailedOpen, LeavesPageAndVoiceAsTheyWereAndSendsNothing)
     const auto voiceBefore = voice->serialize();
     const auto imageBefore = getSharedVoiceBuffer()->copyParameterImage();
     ASSERT_TRUE (rig->device().setLink (true));
+    // The pages answer the link by sending the common settings; the send queue is
+    // first in, first out, so once a marker sent after them arrives, they all have.
     pumpMessages (50);
+    const Bytes marker { 0xBF, 0x03, 0x00 };
+    MIDIController::getInstance()->sendRaw (marker);
+    ASSERT_TRUE (pumpUntil ([this, &marker] {
+        const auto received = rig->keyboard->receivedMessages();
+        return std::find (received.begin(), received.end(), marker) != received.end();
+    }));
     rig->keyboard->clearReceived();
 
     openThroughDialog (truncatedCopy (good, dir.child ("broken.voi")));
@@ -410,7 +419,11 @@ TEST_P (VoicePageFailedOpen, LeavesPageAndVoiceAsTheyWereAndSendsNothing)
     EXPECT_EQ (page->getFilePath(), editing ? good.getFullPathName() : juce::String());
     EXPECT_EQ (page->getFileNameLabel()->getText(), editing ? "sound.voi" : "");
     pumpMessages (100);
-    EXPECT_TRUE (rig->keyboard->receivedMessages().empty());
+    const auto received = rig->keyboard->receivedMessages();
+    juce::String shown;
+    for (const auto& m : received)
+        shown << juce::String::toHexString (m.data(), (int) m.size()) << "\n";
+    EXPECT_TRUE (received.empty()) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P (From, VoicePageFailedOpen, ::testing::Bool(),
@@ -482,7 +495,13 @@ TEST_F (VoicePageTest, ANoteMessageTooShortForItsVelocityLightsNothing)
     alignas (juce::MidiMessage) unsigned char storage[sizeof (juce::MidiMessage)];
     std::memset (storage, 0x64, sizeof (storage));
     const uint8_t bytes[] = { 0x90, 0x3C };
-    auto* shortNote = new (storage) juce::MidiMessage (bytes, 2);
+    juce::MidiMessage* shortNote = nullptr;
+    {
+        // JUCE's debug build checks the length against the status and says so.
+        const ExpectedJuceAssertions lengthCheck;
+        shortNote = new (storage) juce::MidiMessage (bytes, 2);
+        EXPECT_GT (lengthCheck.count(), 0);
+    }
     page->midiMessageReceived (*shortNote);
     shortNote->~MidiMessage();
     EXPECT_FALSE (keyLit (60));

@@ -92,6 +92,43 @@ TEST (VoiceBuffer, ClearingButKeepingStorageStartsAfreshInTheSamePages)
     EXPECT_EQ (VoiceBuffer::SampleAccess (buffer).pool(), storage);
 }
 
+TEST (VoiceBuffer, ReusedStorageHasZerosBetweenSamples)
+{
+    VoiceBuffer buffer (32);
+    buffer.addSampleNamed (Bytes (2000, 0xEE), 44100, 16, false);
+    buffer.clearSamplesKeepingStorage();
+    buffer.addSample (rampData (10).data(), 10, "a", 44100, 16, false);
+    buffer.addSample (rampData (3).data(), 3, "b", 44100, 16, false);
+    const Bytes pool = poolBytes (buffer);
+    ASSERT_EQ (pool.size(), 35u);
+    for (size_t i = 10; i < 32; ++i)
+        EXPECT_EQ (pool[i], 0) << i << ": no byte of the earlier sample shows through";
+}
+
+TEST (VoiceBuffer, GrowingKeepsEverySampleAndMakesTheEngineReloadOnlyWhenTheStorageMoves)
+{
+    VoiceBuffer buffer (32);
+    std::vector<Bytes> stored;
+    int moves = 0, reloadsAsked = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        const uint8_t* before = VoiceBuffer::SampleAccess (buffer).pool();
+        VoiceBuffer::RenderPass (buffer).markImageLoaded();
+        Bytes sample (size_t (1 + (i * 7919) % 4000), uint8_t (i));
+        ASSERT_EQ (buffer.addSampleNamed (sample, 44100, 16, false), i);
+        stored.push_back (std::move (sample));
+        const bool moved = VoiceBuffer::SampleAccess (buffer).pool() != before;
+        moves += moved ? 1 : 0;
+        reloadsAsked += buffer.isImageChanged() ? 1 : 0;
+        EXPECT_EQ (buffer.isImageChanged(), moved) << i;
+    }
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ (buffer.copySampleBytes (i), stored[size_t (i)]) << i;
+    // The storage grows in steps, not once per sample.
+    EXPECT_LT (moves, 30);
+    EXPECT_EQ (reloadsAsked, moves);
+}
+
 TEST (VoiceBuffer, ImageIsKeptOnlyWhenItDiffers)
 {
     VoiceBuffer buffer (32);
@@ -382,5 +419,59 @@ TEST (VoiceBufferThreads, PoolChangesNeverLeaveTheRenderPassWithAStalePointer)
 
     EXPECT_EQ (stale.load(), 0);
     EXPECT_GT (reloads.load(), 0);
+}
+
+// New samples are copied in without the lock: the bytes a render pass took at
+// its last reload must never change under it, also when a conversion clears
+// the pool and fills the same storage again.
+TEST (VoiceBufferThreads, BytesTheRenderPassReadsNeverChangeUntilItReloads)
+{
+    VoiceBuffer buffer (32);
+    std::atomic<bool> done{false};
+    std::atomic<int> passes{0}, changed{0}, compared{0};
+
+    std::thread render (
+        [&]
+        {
+            Bytes taken;
+            while (!done.load() || passes.load() < 50)
+            {
+                {
+                    VoiceBuffer::RenderPass pass (buffer);
+                    if (pass.imageChanged())
+                    {
+                        taken.assign (pass.pool(), pass.pool() + pass.poolUsed());
+                        pass.markImageLoaded();
+                    }
+                    else if (! taken.empty())
+                    {
+                        compared.fetch_add (1);
+                        if (! std::equal (taken.begin(), taken.end(), pass.pool()))
+                            changed.fetch_add (1);
+                    }
+                }
+                passes.fetch_add (1);
+                std::this_thread::yield();
+            }
+        });
+
+    for (int round = 0; round < 60; ++round)
+    {
+        for (int k = 0; k < 20; ++k)
+        {
+            buffer.addSampleNamed (Bytes (size_t (300 + 41 * k), uint8_t (0x80 | round)), 44100, 16, false);
+            // As a commit after the edit does: the engine reloads and takes the new
+            // sample too, then reads it on while the next one is copied in.
+            buffer.setParameterImage (rampData (size_t (8 + (round * 20 + k) % 50)));
+            const int seen = passes.load();
+            while (passes.load() < seen + 2)
+                std::this_thread::yield();
+        }
+        buffer.clearSamplesKeepingStorage();
+    }
+    done.store (true);
+    render.join();
+    EXPECT_EQ (changed.load(), 0);
+    EXPECT_GT (compared.load(), 0);
 }
 } // namespace

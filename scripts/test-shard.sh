@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs one shard of a test program, as ctest does for every shard:
+#
+#   scripts/test-shard.sh <program> <shard index> <shard count> [gtest arguments]
+#
+# The shard's tests run in one process (Google Test's own sharding). A passing
+# shard prints one line; a failing one names its failed tests and shows their
+# output, or, when the program crashed or hung, the test that was running.
+set -uo pipefail
+program="$1" index="$2" count="$3"
+shift 3
+# Below ctest's own limit, so that a hang is reported here, with its test's name.
+limit="${HV_SHARD_TIMEOUT:-540}"
+name="$(basename "$program") shard $((index + 1))/$count"
+
+log="$(mktemp "${TMPDIR:-/tmp}/hv-shard-XXXXXX")"
+trap 'rm -f "$log"' EXIT
+GTEST_SHARD_INDEX="$index" GTEST_TOTAL_SHARDS="$count" \
+    timeout --kill-after=10 "$limit" "$program" --gtest_color=no "$@" >"$log" 2>&1
+status=$?
+
+ran="$(grep -E '^\[==========\] [0-9]+ tests? from .* ran\.' "$log" | tail -1)"
+if [ "$status" -eq 0 ]; then
+    echo "$name: ${ran#\[==========\] }"
+    exit 0
+fi
+
+# A test's own end line: "[  FAILED  ] Suite.Name (12 ms)", or with its parameter.
+mapfile -t failed < <(sed -n -E 's/^\[  FAILED  \] ([^ ,]+)(, where .*)? \([0-9]+ ms\)$/\1/p' "$log" | sort -u)
+# Tests that started and never ended: the program died or hung in them.
+running="$(awk '
+    /^\[ RUN      \] / { t = substr($0, 14); open[t] = 1 }
+    /^\[       OK \] |^\[  FAILED  \] |^\[  SKIPPED \] / { split(substr($0, 14), w, " "); sub(/,$/, "", w[1]); delete open[w[1]] }
+    END { for (t in open) print t }' "$log" | tail -1)"
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "$name: ${#failed[@]} test(s) failed: ${failed[*]}"
+    for test in "${failed[@]}"; do
+        echo "----- $test"
+        awk -v t="$test" '
+            $0 == "[ RUN      ] " t { on = 1 }
+            on { print }
+            on && index($0, "[  FAILED  ] " t) == 1 { exit }' "$log"
+    done
+fi
+if [ -n "$running" ]; then
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+        echo "$name: hung in $running (stopped after ${limit}s)"
+    else
+        echo "$name: ended (status $status) while running $running"
+    fi
+    awk -v t="$running" '$0 == "[ RUN      ] " t { on = 1 } on { print }' "$log" | tail -200
+elif [ ${#failed[@]} -eq 0 ]; then
+    # Every test passed, but the program failed: an assertion or a leak at exit.
+    echo "$name: the program failed (status $status) after its tests"
+    tail -60 "$log"
+fi
+exit 1
