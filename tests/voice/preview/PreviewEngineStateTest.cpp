@@ -145,6 +145,9 @@ TEST_F (PreviewEngine, TheModulationTypeMovesTheWheelsDepthBetweenPitchAndAmplit
     EXPECT_EQ (pitch.lfoDepths[2], 0);
     EXPECT_EQ (amplitude.lfoDepths[2], -80);
     EXPECT_TRUE (amplitude.sources & (wheelSource >> 16));
+    previewModulation (127);
+    EXPECT_EQ (amplitude.lfoDepth, 2 * 127 * -80);
+    EXPECT_EQ (pitch.lfoDepth, 0);
 
     block[22] = 1;
     sendChangedControllers (block);
@@ -152,6 +155,9 @@ TEST_F (PreviewEngine, TheModulationTypeMovesTheWheelsDepthBetweenPitchAndAmplit
     EXPECT_EQ (amplitude.lfoDepths[2], 0);
     EXPECT_FALSE (amplitude.sources & (wheelSource >> 16));
     EXPECT_TRUE (pitch.sources & (pitchBendSource >> 16)) << "the bend stays";
+    EXPECT_EQ (pitch.lfoDepth, 2 * 127 * 80 / 32) << "the wheel, still up, now reaches the pitch";
+    EXPECT_EQ (amplitude.lfoDepth, 0) << "and leaves no tremolo behind";
+    EXPECT_EQ (part().ampMod, 0);
 }
 
 TEST_F (PreviewEngine, LegatoIsOnOnlyInPlayModeFourAndModeFiveChangesNothing)
