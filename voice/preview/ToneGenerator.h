@@ -155,7 +155,7 @@ struct ToneGenPart
     uint32_t damperMaxNote = 127;
     std::array<uint8_t, 128> sostenutoNotes {};
     // Controllers 16-19, 21-23, 26 and 85: kept, not used.
-    std::array<uint8_t, 10> controllerScratch {};
+    std::array<uint8_t, 9> controllerScratch {};
 };
 
 // Bits of ToneGenVoice::state (0: the voice is free).
