@@ -4,19 +4,32 @@
 // voices (1 to 128) x filter type x 8- or 16-bit samples x one sample shared
 // by all voices or one sample each.
 //
+// The note path: the cost of a note-on starting 1, 40 or 80 voices of an
+// 80-split voice (layers, stereo pairs and silent key-off companions) and of
+// one key of a full kit (every key a stereo pair and a layer);
+// commitVoiceToBuffer on that kit with the engine's reset and reload; 128 held
+// notes; and the longest wait of a note-on for the image lock while a render
+// thread runs passes of 128 voices (target: under 0.2 ms for 80 voices).
+//
 // Counters: realtime_factor (audio seconds per CPU second), core_share (CPU
 // time as a share of the audio's length; the target for 128 voices is under
 // 0.25), ns_per_voice_frame, peak_rss_MB and a checksum of the output, which
 // stays the same from run to run. BM_WorstPass times the largest pass the
 // thread ever renders (3,000 frames x 128 voices), in CPU time.
 #include "BankMemory.h"
+#include "voice/model/VoiceModelFixtures.h"
+#include "voice/preview/ToneGenSplits.h"
 #include "voice/preview/ToneGenerator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -153,8 +166,199 @@ void BM_WorstPass (benchmark::State& state)
     state.counters["pass_audio_us"] = 1e6 * ToneGenerator::maxPassFrames / ToneGenerator::engineRate;
     state.counters["peak_rss_MB"] = double (bench::statusKb ("VmHWM:")) / 1024.0;
 }
+// --- The note path --------------------------------------------------------------------------------
+
+// A looped 16-bit element over one of the pool's samples; key-off elements start silent.
+ElementParameters noteElement (int sample, bool keyOff, int pan)
+{
+    ElementParameters e;
+    e.setDefaults();
+    auto* b = e.bytes();
+    b[1] = 0x80;
+    b[2] = uint8_t (0x40 | (keyOff ? 0x80 : 0));
+    b[3] = 0;
+    const uint32_t first = uint32_t (sample) * sampleFrames * 2;
+    e.waveAddress.startOffset.set (first);
+    e.waveAddress.loopOffset.set (first + sampleFrames);
+    e.waveAddress.endOffset.set (first + 2 * sampleFrames - 2);
+    b[76] = uint8_t (pan == 0 ? 127 : 0);
+    b[77] = uint8_t (pan == 1 ? 0 : 127);
+    return e;
+}
+
+struct NoteSplit
+{
+    int keyLow, keyHigh;
+    ElementParameters body;
+};
+
+// Heads (the last one marked), then the packed bodies.
+std::vector<uint8_t> noteImage (const std::vector<NoteSplit>& splits)
+{
+    std::vector<uint8_t> out (splits.size() * 8);
+    for (size_t i = 0; i < splits.size(); ++i)
+    {
+        uint32_t range = uint32_t (splits[i].keyLow - 1) | uint32_t (splits[i].keyHigh) << 16 | 127u << 24;
+        if (i + 1 == splits.size())
+            range |= lastHeadBit;
+        const auto words = uint32_t (out.size() / 4);
+        std::vector<uint8_t> body ((size_t) packedElementSize (splits[i].body));
+        packElementParameters (body.data(), splits[i].body);
+        out.insert (out.end(), body.begin(), body.end());
+        for (size_t k = 0; k < 4; ++k)
+        {
+            out[i * 8 + k] = uint8_t (range >> (8 * k));
+            out[i * 8 + 4 + k] = uint8_t (words >> (8 * k));
+        }
+    }
+    return out;
+}
+
+// 80 splits: layers of stereo pairs with every fourth a key-off element; the
+// first `sounding` cover note 60, the others lie above it.
+std::vector<uint8_t> voiceOfSplits (int sounding)
+{
+    std::vector<NoteSplit> splits;
+    for (int i = 0; i < 80; ++i)
+    {
+        const bool covers = i < sounding;
+        splits.push_back ({ covers ? 1 : 100, 127, noteElement (i % samplesInPool, i % 4 == 3, i % 2) });
+    }
+    return noteImage (splits);
+}
+
+// Every key 1..127 a stereo pair and a second layer.
+std::vector<uint8_t> fullKitImage()
+{
+    std::vector<NoteSplit> splits;
+    for (int key = 1; key < 128; ++key)
+        for (int layer = 0; layer < 3; ++layer)
+            splits.push_back ({ key, key, noteElement ((key + layer) % samplesInPool, false, layer) });
+    return noteImage (splits);
+}
+
+void BM_NoteOn (benchmark::State& state)
+{
+    const int sounding = (int) state.range (0);
+    const bool kit = sounding == 0;
+    Rig rig (0, 0, true, true);
+    auto& g = *rig.generator;
+    const auto image = kit ? fullKitImage() : voiceOfSplits (sounding);
+    g.setParameterImage (image.data(), image.size());
+    if (kit)
+        g.parts[0].mode |= drumPartMode;
+    double worstUs = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        g.toneGenReset();
+        state.ResumeTiming();
+        // CPU time: on a shared machine the wall clock also counts waits for a core.
+        const double start = threadCpuSeconds();
+        g.toneGenNoteOnOff (kit ? 127 : 60, 100);
+        worstUs = std::max (worstUs, (threadCpuSeconds() - start) * 1e6);
+    }
+    state.counters["voices"] = g.voiceCountActive;
+    state.counters["worst_cpu_us"] = worstUs;
+}
+
+// commitVoiceToBuffer on a kit with a stereo pair and a layer on every key,
+// then what the engine does with the changed image (reset and reload).
+void BM_CommitFullKit (benchmark::State& state)
+{
+    voicefix::loadBuiltInEffects();
+    CurrentVoice kit (std::make_shared<VoiceBuffer> (32));
+    kit.newVoice (true, false, true);
+    const int a = kit.buffer->addSampleNamed (voicefix::sampleBytes (4096, 1), 44100, 16, false);
+    const int b = kit.buffer->addSampleNamed (voicefix::sampleBytes (4096, 2), 44100, 16, false);
+    for (int key = 1; key < VoiceManager::keyCount; ++key)
+    {
+        voicefix::addSplit (*kit.drumNotes[(size_t) key]->splits, voicefix::makeDrumSplit (0, { a, b }));
+        voicefix::addSplit (*kit.drumNotes[(size_t) key]->splits, voicefix::makeDrumSplit (1, { a }));
+    }
+    ToneGenerator g;
+    int round = 0;
+    size_t imageBytes = 0;
+    for (auto _ : state)
+    {
+        // A changed pan, so that every commit changes the image.
+        kit.drumNotes[36]->splits->layers[0][0]->setPan (++round % 2 == 0 ? 10 : 20);
+        commitVoiceToBuffer (kit);
+        VoiceBuffer::ImageAccess access (*kit.buffer);
+        g.toneGenReset();
+        g.setParameterImage (access.image().data(), access.image().size());
+        access.markImageLoaded();
+        imageBytes = access.image().size();
+    }
+    state.counters["image_bytes"] = double (imageBytes);
+}
+
+// 128 notes held at once through the note path, one voice each.
+void BM_HeldNotes (benchmark::State& state)
+{
+    Rig rig (0, 0, true, true);
+    auto& g = *rig.generator;
+    const auto image = noteImage ({ { 1, 127, noteElement (0, false, 2) } });
+    g.setParameterImage (image.data(), image.size());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        g.toneGenReset();
+        state.ResumeTiming();
+        for (int n = 0; n < ToneGenerator::voiceCount; ++n)
+            g.toneGenNoteOnOff (n % 127 + 1, 100);
+        benchmark::DoNotOptimize (g.voiceCountActive);
+    }
+    state.counters["voices"] = g.voiceCountActive;
+}
+
+// A render thread runs 1,044-frame passes of 128 voices under the image lock
+// with a 1 ms wait between them; note-ons of 80 voices take the same lock.
+void BM_NoteOnWaitForPass (benchmark::State& state)
+{
+    Rig rig (0, 0, true, true);
+    auto& g = *rig.generator;
+    const auto image = voiceOfSplits (80);
+    g.setParameterImage (image.data(), image.size());
+    std::mutex imageLock;
+    std::atomic<bool> running { true };
+    std::thread renderer ([&] {
+        std::vector<float> left (passFrames), right (passFrames);
+        while (running.load())
+        {
+            {
+                const std::lock_guard<std::mutex> lock (imageLock);
+                g.renderFrames (passFrames, left.data(), right.data());
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    double worstWaitUs = 0, totalWaitUs = 0;
+    int notes = 0;
+    for (auto _ : state)
+    {
+        const auto asked = std::chrono::steady_clock::now();
+        {
+            const std::lock_guard<std::mutex> lock (imageLock);
+            const double waited = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - asked).count();
+            worstWaitUs = std::max (worstWaitUs, waited);
+            totalWaitUs += waited;
+            ++notes;
+            g.toneGenNoteOnOff (60 + notes % 2, notes % 3 == 0 ? 0 : 100);
+        }
+        std::this_thread::sleep_for (std::chrono::microseconds (300 + (notes * 137) % 700));
+    }
+    running.store (false);
+    renderer.join();
+    state.counters["worst_wait_us"] = worstWaitUs;
+    state.counters["mean_wait_us"] = totalWaitUs / std::max (1, notes);
+}
 } // namespace
 
+BENCHMARK (BM_NoteOn)->Arg (1)->Arg (40)->Arg (80)->Arg (0)->ArgName ("voices_or_kit")->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_CommitFullKit)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_HeldNotes)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_NoteOnWaitForPass)->Iterations (3000)->Unit (benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK (BM_RenderFrames)
     ->Apply (renderArgs)
     ->ArgNames ({ "voices", "filter", "bits", "samples" })

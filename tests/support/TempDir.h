@@ -11,7 +11,13 @@ class TempDir
 {
 public:
     TempDir() : dir (makeUnique()) {}
-    ~TempDir() { dir.deleteRecursively(); }
+    // std::filesystem, not JUCE: JUCE's recursive delete leaves sockets (an
+    // editor copy's instance channel) and so the folders above them.
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (path(), ignored);
+    }
     TempDir (const TempDir&) = delete;
     TempDir& operator= (const TempDir&) = delete;
 

@@ -429,15 +429,9 @@ void ToneGenerator::rescaleLfoSpeeds (int p)
     const int rate = parts[(size_t) p].vibratoRate;
     for (auto& voice : voices)
     {
-        if (! ofPart (voice, p) || voice.element == nullptr || image == nullptr)
-            continue;
         // The raw speeds stand in the element body the voice was started from.
-        const uint8_t* end = image + imageBytes;
-        if (voice.element < image || voice.element >= end)
-            continue;
         ElementParameters element;
-        std::copy_n (ElementParameters::defaultImage().data(), ElementParameters::byteSize, element.bytes());
-        if (unpackElementParameters (voice.element, size_t (end - voice.element), element) < 0)
+        if (! ofPart (voice, p) || ! elementOfVoice (voice, element))
             continue;
         for (size_t i = 0; i < 3; ++i)
             if ((voice.lfo[i].flags & 1) != 0)

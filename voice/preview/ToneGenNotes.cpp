@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -26,6 +27,7 @@ enum ElementByte : int
     sampleLevelWord = 52,
     startDelayByte = 56,
     levelByte = 57,
+    ampLfoDepthByte = 58,
     levelFloorByte = 59,
     lowFadeKeyByte = 64,
     highFadeKeyByte = 66,
@@ -36,13 +38,30 @@ enum ElementByte : int
     velocitySensitivityByte = 75,
     rightLevelByte = 76,
     leftLevelByte = 77,
+    chorusSendByte = 78,
+    reverbSendByte = 79,
     pitchKeyFollowWord = 104,
     pitchOffsetWord = 108,
     fineTuneByte = 110,
+    pitchLfoDepthByte = 111,
+    pitchEnvelopeCurveByte = 112, // then sensitivity and depth
     velocityToPitchByte = 115,
     cutoffWord = 128,
     smoothingWord = 130,
+    cutoffKeyFollowWord = 132,
+    filterEnvelopeCurveByte = 136, // then sensitivity and depth
+    velocityToCutoffByte = 139,
+    filterLfoDepthByte = 140,
+    cutoffOffsetByte = 141,
+    velocityToResonanceByte = 142,
     resonanceByte = 143,
+};
+
+// Drum entry bytes the start reads.
+enum DrumEntryByte : int
+{
+    drumPitchShapingByte = 23,
+    drumPitchTableByte = 25,
 };
 
 constexpr uint8_t keyOffElementBit = 0x80; // byte 2
@@ -81,6 +100,106 @@ int velocitySensitive (int s, int g, int velocity, const SplitMatch& split)
     const int width = std::max (1, split.velocityWidth());
     return std::clamp ((velocity - split.lowestVelocity) * (128 / width) * 256, 0, 32767);
 }
+
+// Key-scaled level of one amplitude half (L = its level byte) with the key
+// fades, shaped by the velocity curve value c; 1..32,767.
+int elementLevel (const uint8_t* e, int L, int key, int c)
+{
+    const uint16_t keyFollow = readU16LE (e + levelKeyFollowWord);
+    const int refer = keyFollowReferNote (keyFollow), sensitivity = keyFollowSensitivity (keyFollow);
+    const int mode = (e[levelCurveByte] >> 3) & 0x03;
+    int64_t k = 256 * int64_t (L);
+    if (! ((mode == 1 && key < refer) || (mode == 2 && key > refer)))
+        k = k + k * (key - refer) * sensitivity / 2048;
+    k = std::clamp<int64_t> (k, 0, 32767);
+    const int lowFade = e[lowFadeKeyByte], highFade = e[highFadeKeyByte];
+    if ((lowFade & 0x80) == 0 && key < lowFade)
+        k = k * std::max<int64_t> (0, (lowFade - key) * ((e[lowFadeKeyByte + 1] & 127) - 127) * 64 + 32767) / 32768;
+    else if ((highFade & 0x80) == 0 && key > highFade)
+        k = k * std::max<int64_t> (0, (key - highFade) * ((e[highFadeKeyByte + 1] & 127) - 127) * 64 + 32767) / 32768;
+    return (int) std::clamp<int64_t> (k * c * c / 16384 + (e[levelFloorByte] & 127) * 256, 1, 32767);
+}
+
+// An LFO depth byte made positive (-128 gives 127); its sign only moves the LFO's start phase.
+int lfoDepthOf (uint8_t depth) { return std::min (std::abs (signedByte (depth)), 127); }
+
+// Key-tracked pitch of a note: 128 is normal tracking around the refer note.
+int trackedPitch (int note, uint16_t follow)
+{
+    const int refer = keyFollowReferNote (follow), q = keyFollowSensitivity (follow);
+    const int pitch = q == 128 ? note * 256 : refer * 256 + (note - refer) * 256 * q / 128;
+    return pitch < 0 || pitch > 65536 ? 0 : pitch;
+}
+
+// A drum entry's pitch shaping: byte 25 (finer when the element routes the
+// drum table, byte 2 bits 3-5) and, otherwise, the curve of byte 23.
+int drumPitchShaping (const NoteContext& context, uint8_t formatFlags)
+{
+    if (context.drumEntry == nullptr)
+        return 0;
+    const auto& entry = *context.drumEntry;
+    const size_t k25 = entry[drumPitchTableByte] & 127u, k23 = entry[drumPitchShapingByte] & 127u;
+    if ((formatFlags & 0x38) != 0)
+        return ToneGenTables::drumPitchByte25Element[k25];
+    return ToneGenTables::drumPitchByte25[k25] + ToneGenTables::drumPitchByte23[k23];
+}
+
+// Depth of the pitch or filter envelope from its curve, sensitivity and depth
+// bytes: the depth x 256, moved by the velocity through the curve.
+int envelopeDepth (const uint8_t* curveSensitivityDepth, int g, int divisor)
+{
+    const int depth = signedByte (curveSensitivityDepth[2]);
+    if (depth == 0)
+        return 0;
+    const int sensitivity = signedByte (curveSensitivityDepth[1]) == 0 ? 1 : signedByte (curveSensitivityDepth[1]);
+    const int curve = ToneGenTables::velocityCurve (curveSensitivityDepth[0] & 0x07, g >> 8);
+    return std::clamp (depth * 256 + depth * 256 * sensitivity * (curve - 64) / 64 / divisor, -32767, 32767);
+}
+
+// The stored cutoff moved by its key follow; 0..32,767.
+int keyFollowedCutoff (const uint8_t* e, int key)
+{
+    const int cutoff = readU16LE (e + cutoffWord) & 0x7FFF;
+    const uint16_t follow = readU16LE (e + cutoffKeyFollowWord);
+    const int64_t product = int64_t (cutoff) * (key - keyFollowReferNote (follow)) * keyFollowSensitivity (follow) * 2 / 32768;
+    return (int) std::clamp<int64_t> (cutoff + std::clamp<int64_t> (product, -32768, 32768), 0, 32767);
+}
+
+// Velocity to cutoff (byte 139): within -64..63 a move toward the open or
+// closed end; beyond, a point of the cutoff scale along the split's velocity
+// range (only for a range wider than one value).
+int velocityCutoff (const uint8_t* e, int cutoff, int g, const SplitMatch& split)
+{
+    const int s = signedByte (e[velocityToCutoffByte]);
+    if (s == 0)
+        return cutoff;
+    if (s >= -64 && s < 64)
+    {
+        const int64_t f = (g > 16383 && s > 0) || (g <= 16383 && s <= 0) ? cutoff : 32767 - cutoff;
+        return (int) std::clamp<int64_t> (cutoff + s * f / 64 * (32767 - 2 * int64_t (g)) / 32768, 0, 32767);
+    }
+    const int range = split.highestVelocity - split.lowestVelocity;
+    if (range <= 0)
+        return cutoff;
+    const int64_t x = s >= 64 ? int64_t (s - 63) * (32767 - cutoff) / 64 : int64_t (cutoff) * (s + 64) / 64;
+    const int64_t steep = 32768 / range;
+    const int64_t m = split.highestVelocity - (g >> 8);
+    const int64_t i = (cutoff + steep * x / 32768 * m + 64) / 128;
+    return ToneGenTables::cutoffScale[(size_t) std::clamp<int64_t> (i, 0, 255)];
+}
+
+// Resonance (byte 143 x 256) grown by velocity to resonance (byte 142), kept
+// within 0..46,080 (the top of the part controller's range).
+int velocityResonance (const uint8_t* e, int g)
+{
+    int64_t resonance = e[resonanceByte] * 256;
+    const int t = signedByte (e[velocityToResonanceByte]);
+    if (t > 0)
+        resonance += int64_t (t) * (46080 - resonance) * (32767 - g) / 32768 * 2 / 128;
+    else if (t < 0)
+        resonance += int64_t (-t) * (46080 - resonance) * g / 32768 * 2 / 128;
+    return (int) std::clamp<int64_t> (resonance, 0, 46080);
+}
 } // namespace
 
 // --- Note input -----------------------------------------------------------------------------------
@@ -94,6 +213,11 @@ void ToneGenerator::toneGenNoteOnOff (int note, int velocity)
     auto& part = parts[p];
     const bool drum = (part.mode & drumPartMode) != 0;
     int v = std::clamp (velocity, 0, 127);
+    if (v > 0 && part.portamentoSource != 0 && ! drum)
+    {
+        repitchPortamentoSource (p, note);
+        return;
+    }
     if (v > 0)
     {
         if ((part.mode & velocityScalingMode) != 0)
@@ -123,6 +247,27 @@ void ToneGenerator::toneGenNoteOnOff (int note, int velocity)
     part.monoNote = uint8_t (note);
     part.monoVelocity = uint8_t (v);
     startNote (uint32_t (v) | uint32_t (note) << 8 | uint32_t (p) << 16 | uint32_t (source) << 24);
+}
+
+void ToneGenerator::repitchPortamentoSource (int p, int note)
+{
+    auto& part = parts[(size_t) p];
+    const int source = part.portamentoSource;
+    part.portamentoSource = 0;
+    const int shifted = std::clamp (note + part.noteShift, 0, 127);
+    const int scale = (part.mode & scaleTuningMode) != 0 ? part.scaleTuning[(size_t) note % 12] : 0;
+    const auto pitch = uint16_t (std::clamp (part.fineTune + 2 * scale + shifted * 256, 0, 65535));
+    for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none; v = voices[v].next)
+    {
+        auto& voice = voices[v];
+        if (int (voice.state & voicePartMask) != p || int ((voice.state & voiceNoteMask) >> 8) != source)
+            continue;
+        for (auto& oscillator : voice.pitch)
+            oscillator.current = oscillator.target = pitch;
+        voice.state = (voice.state & ~voiceNoteMask) | uint32_t (shifted) << 8;
+        // Until the control rate writes pitches, the new one is written here.
+        toneGenWriteRegister (stepRegister, v, stepForPitch (std::clamp (pitch + voice.pitch[0].offset + part.pitchMod, 0, 65535)));
+    }
 }
 
 namespace
@@ -214,6 +359,11 @@ void ToneGenerator::startNote (uint32_t noteWord)
     NoteContext context;
     context.noteWord = noteWord;
     context.key = note;
+    if ((part.mode & scaleTuningMode) != 0)
+        context.scaleTuning = part.scaleTuning[(size_t) note % 12];
+    context.pan = part.pan;
+    context.chorusSend = part.chorusSend;
+    context.reverbSend = part.reverbSend;
     if (! drum)
     {
         // A part left under key select by a drum note starts nothing as a voice part.
@@ -223,8 +373,17 @@ void ToneGenerator::startNote (uint32_t noteWord)
     else
     {
         const auto& entry = drumEntry (p, note);
+        context.drumEntry = &entry;
         context.drumPitch = int16_t (entry[0] | entry[1] << 8);
         context.levelOffset = signedByte (entry[7]);
+        if (entry[11] != 0)
+            context.randomPitch = int16_t ((entry[11] + 1) * (int (randomValue >> 16) - 32768) / 8192);
+        context.pan = part.pan + int16_t (entry[12] | entry[13] << 8);
+        const auto scaledSend = [] (int send, uint8_t scale) {
+            return uint8_t (std::min (send * (signedByte (scale) + 128) / 128, 127));
+        };
+        context.chorusSend = scaledSend (part.chorusSend, entry[14]);
+        context.reverbSend = scaledSend (part.reverbSend, entry[15]);
         part.keySelect = 0;
         part.footValue &= 0x7F;
         if ((first & keySelectBit) != 0)
@@ -299,12 +458,23 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     const int index = toneGenAllocateVoice (context.noteWord);
     auto& voice = voices[(size_t) index];
     const int type = e[typeByte] & 0x1F;
+    const int drumRouting = e[formatByte] & 0x38;
     voice.state = uint32_t (p) | uint32_t (context.noteWord & 0x7F00) | uint32_t (e[blockFlagsByte] & 0x7F) << 16
-                  | (oneShot ? voiceOneShot : 0u) | (type == 7 ? voiceInvertedCutoff : 0u)
+                  | (oneShot ? voiceOneShot : 0u) | (type == 15 ? voiceKind15 : 0u)
+                  | (type == 7 ? voiceInvertedCutoff : 0u) | (drumRouting == 0 ? voiceNoDrumRouting : 0u)
+                  | ((drumRouting & 0x08) != 0 ? voiceDrumTable : 0u)
                   | (type >= dualTypesFirst && type <= dualTypesLast ? voiceDual : 0u)
                   | ((e[formatByte] & keyOffElementBit) != 0 ? voiceKeyOffWaiting : 0u);
     voice.addressMode = e[3] & 0x03;
     voice.startDelay = e[startDelayByte];
+    voice.keyOffLevel = 0;
+    voice.eg = {};
+    voice.lfo = {};
+    voice.pitch = {};
+    voice.amp = {};
+    voice.lastStep = 0;
+    voice.element = split.body;
+    voice.key = uint8_t (context.key);
 
     auto& r = registerFile[(size_t) index];
     r.filterState1 = r.filterState2 = r.smoothedOut = 0;
@@ -315,29 +485,26 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     const uint32_t sampleLevel = readU32LE (e + sampleLevelWord);
     toneGenWriteRegister (volumeRegister, index, uint32_t (uint64_t (sampleLevel / 128) * 2 * uint64_t (127 + context.levelOffset)));
 
-    // Level: velocity value, sensitivity, curve, key scaling and fades.
+    // Level of each amplitude half: velocity value, sensitivity, curve, key
+    // scaling and fades; the amplitude-LFO depth.
     const int g = velocityValue (e, v);
+    voice.velocityValue = int16_t (g);
     const int sensitive = velocitySensitive (signedByte (e[velocitySensitivityByte]), g, v, split);
     const int c = ToneGenTables::velocityCurve (e[levelCurveByte] & 0x07, sensitive >> 8);
     const int key = context.key;
-    const uint16_t keyFollow = readU16LE (e + levelKeyFollowWord);
-    const int refer = keyFollowReferNote (keyFollow), sensitivity = keyFollowSensitivity (keyFollow);
-    const int mode = (e[levelCurveByte] >> 3) & 0x03;
-    int64_t k = 256 * int64_t (e[levelByte] & 0x7F);
-    if (! ((mode == 1 && key < refer) || (mode == 2 && key > refer)))
-        k = k + k * (key - refer) * sensitivity / 2048;
-    k = std::clamp<int64_t> (k, 0, 32767);
-    const int lowFade = e[lowFadeKeyByte], highFade = e[highFadeKeyByte];
-    if ((lowFade & 0x80) == 0 && key < lowFade)
-        k = k * std::max<int64_t> (0, (lowFade - key) * ((e[lowFadeKeyByte + 1] & 127) - 127) * 64 + 32767) / 32768;
-    else if ((highFade & 0x80) == 0 && key > highFade)
-        k = k * std::max<int64_t> (0, (key - highFade) * ((e[highFadeKeyByte + 1] & 127) - 127) * 64 + 32767) / 32768;
-    const int level = (int) std::clamp<int64_t> (k * c * c / 16384 + (e[levelFloorByte] & 127) * 256, 1, 32767);
+    const int halves = (voice.state & voiceDual) != 0 ? 2 : 1;
+    for (int h = 0; h < halves; ++h)
+    {
+        auto& half = voice.amp[(size_t) h];
+        half.level = int16_t (elementLevel (e, e[levelByte + 4 * h] & 0x7F, key, c));
+        half.lfoDepth = uint8_t (lfoDepthOf (e[ampLfoDepthByte + 4 * h]));
+        half.scaledLfoDepth = uint8_t (controllerScaled (half.lfoDepth, part.vibratoDepth));
+    }
     // Until the envelopes run, the voice sounds at its element level.
-    toneGenWriteRegister (levelRegister, index, uint32_t (level) << 16);
-    toneGenWriteRegister (levelRampRegister, index, uint32_t (level));
+    toneGenWriteRegister (levelRegister, index, uint32_t (voice.amp[0].level) << 16);
+    toneGenWriteRegister (levelRampRegister, index, uint32_t (voice.amp[0].level));
 
-    // Pan (bit 15 of bytes 76-77: from the key pan table).
+    // Pan (bit 15 of bytes 76-77: from the key pan table), rotated by the part's pan.
     int right = e[rightLevelByte] & 0x7F, left = e[leftLevelByte] & 0x7F;
     if ((e[leftLevelByte] & 0x80) != 0)
     {
@@ -345,34 +512,52 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
         left = keyPan >> 8;
         right = keyPan & 0xFF;
     }
-    toneGenWriteRegister (panRegister, index, rotatedPan (right, left, part.pan));
+    voice.panWord = uint32_t (left) | uint32_t (right) << 8 | uint32_t (e[chorusSendByte]) << 16
+                    | uint32_t (e[reverbSendByte]) << 24;
+    toneGenWriteRegister (panRegister, index, rotatedPan (right, left, context.pan));
 
-    // Pitch: key tracking, fine tune, the drum pitch and the element's offset.
+    // Pitch: key tracking (from the source note too, for portamento), fine
+    // tune, scale tuning and the drum pitch; the offsets; envelope and LFO depths.
     const uint16_t pitchFollow = readU16LE (e + pitchKeyFollowWord);
-    const int pitchRefer = keyFollowReferNote (pitchFollow), q = keyFollowSensitivity (pitchFollow);
-    int target = q == 128 ? key * 256 : pitchRefer * 256 + (key - pitchRefer) * 256 * q / 128;
-    if (target < 0 || target > 65536)
-        target = 0;
-    target += part.fineTune + context.drumPitch;
-    int offset = int16_t (readU16LE (e + pitchOffsetWord)) + context.drumPitch;
+    const int tuning = part.fineTune + 2 * context.scaleTuning;
+    const int target = trackedPitch (key, pitchFollow) + tuning + context.drumPitch;
+    auto& pitch = voice.pitch[0];
+    pitch.target = uint16_t (std::clamp (target, 0, 65535));
+    pitch.current = pitch.target;
+    if ((part.mode & portamentoMode) != 0)
+        pitch.current = uint16_t (std::clamp (trackedPitch (int (context.noteWord >> 24), pitchFollow) + tuning, 0, 65535));
+    int offset = int16_t (readU16LE (e + pitchOffsetWord)) + context.randomPitch + drumPitchShaping (context, e[formatByte]);
     if (e[velocityToPitchByte] != 0)
         offset += g * signedByte (e[velocityToPitchByte]) * 24 / 8192;
     offset += ToneGenTables::fineTuneTable[(size_t) std::clamp (signedByte (e[fineTuneByte]) + 50, 0, 100)];
-    offset = std::clamp (offset, -32767, 32767);
-    const int pitch = std::clamp (target + offset + part.pitchMod, 0, 65535);
-    toneGenWriteRegister (stepRegister, index, stepForPitch (pitch));
+    pitch.offset = int16_t (std::clamp (offset, -32767, 32767));
+    pitch.envelopeDepth = int16_t (envelopeDepth (e + pitchEnvelopeCurveByte, g, 64));
+    pitch.lfoDepth = uint8_t (lfoDepthOf (e[pitchLfoDepthByte]));
+    pitch.scaledLfoDepth = uint8_t (controllerScaled (pitch.lfoDepth, part.vibratoDepth));
+    const int sounding = std::clamp (pitch.current + pitch.offset + part.pitchMod, 0, 65535);
+    toneGenWriteRegister (stepRegister, index, stepForPitch (sounding));
 
-    // Filter: cutoff, resonance and smoothing as stored.
+    // Filter: smoothing, cutoff with key follow and velocity, the depths and the resonance.
     toneGenWriteRegister (smoothingRegister, index, readU16LE (e + smoothingWord) & 0x7FFF);
-    const int cutoff = readU16LE (e + cutoffWord) & 0x7FFF;
+    const int cutoff = velocityCutoff (e, keyFollowedCutoff (e, key), g, split);
+    voice.baseCutoff = uint16_t (cutoff);
+    const int filterLfo = lfoDepthOf (e[filterLfoDepthByte]);
+    const int filterDepth = std::clamp (envelopeDepth (e + filterEnvelopeCurveByte, g, 128) / 256, -128, 127);
+    voice.filterWord = uint32_t (filterLfo) | uint32_t (controllerScaled (filterLfo, part.vibratoDepth)) << 8
+                       | uint32_t (e[cutoffOffsetByte]) << 16 | uint32_t (uint8_t (filterDepth)) << 24;
     const int shown = type == 7 ? 32767 - cutoff : cutoff;
     toneGenWriteRegister (cutoffRegister, index, uint32_t (shown) << 16);
     toneGenWriteRegister (cutoffRampRegister, index, uint32_t (shown));
-    const int resonance = e[resonanceByte] * 256;
+    voice.resonanceBase = uint16_t (velocityResonance (e, g));
     const int c64 = part.resonance;
+    const int resonance = voice.resonanceBase;
     const int damping = c64 == 64 ? std::max (resonance, 5080) : std::clamp (resonance * c64 / 64, 5080, 46080);
     toneGenWriteRegister (resonanceRegister, index, uint32_t (damping / 2) << 16);
 
+    // A drum entry's release shaping slows or speeds the amplitude release (32,768 neutral).
+    voice.releaseModifier = context.drumEntry != nullptr
+                                ? ToneGenTables::drumReleaseModifier ((*context.drumEntry)[26], (*context.drumEntry)[27])
+                                : 0;
     voice.state |= voiceKeyHeld;
     if (part.sostenutoNotes[(size_t) (context.noteWord >> 8 & 0x7F)] != 0)
         voice.state |= voiceSostenuto;
@@ -397,10 +582,10 @@ void ToneGenerator::releaseNote (int p, int note)
 {
     const auto& part = parts[(size_t) p];
     const bool mono = (part.mode & monophonicMode) != 0;
-    for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none;)
+    // By index: a release can free companions anywhere in the active list.
+    for (int v = 0; v < voiceCount; ++v)
     {
         auto& voice = voices[v];
-        const uint8_t next = voice.next;
         const bool ofNote = mono || int ((voice.state & voiceNoteMask) >> 8) == note;
         if (int (voice.state & voicePartMask) == p && ofNote && (voice.state & voiceKeyHeld) != 0
             && (voice.state & voiceReleased) == 0)
@@ -408,9 +593,44 @@ void ToneGenerator::releaseNote (int p, int note)
             if ((part.mode & sustainMode) != 0 || (voice.state & voiceSostenuto) != 0)
                 voice.state &= ~voiceKeyHeld;
             else if ((voice.state & (voiceKeyOffWaiting | voiceKeyOffOn)) == 0)
-                releaseVoice (v);
+                releaseWithCompanions (v);
         }
-        v = next;
+    }
+}
+
+void ToneGenerator::releaseWithCompanions (int index)
+{
+    auto& voice = voices[(size_t) index];
+    const uint32_t state = voice.state;
+    // Key-off elements follow the voice that switched them on, not a key or a pedal.
+    if ((state & (voiceKeyOffWaiting | voiceKeyOffOn)) != 0)
+        return;
+    const auto companions = voice.companions; // a release may free the voice
+    releaseVoice (index);
+    const auto& part = parts[state & voicePartMask];
+    const int16_t value = voice.eg[2].value, target = voice.eg[2].target;
+    for (const uint8_t c : companions)
+    {
+        if (c == ToneGenVoice::none)
+            continue;
+        auto& keyOff = voices[c];
+        // Only a key-off element of the same note still waiting (the slot may have been reused).
+        if ((keyOff.state & voiceKeyOffWaiting) == 0 || (keyOff.state & (voicePartMask | voiceNoteMask)) != (state & (voicePartMask | voiceNoteMask)))
+            continue;
+        if ((value == 0 && target == 0) || part.damperOn != 0)
+        {
+            toneGenFreeVoice (c);
+            continue;
+        }
+        // It goes on from where the released voice's amplitude stands.
+        keyOff.keyOffLevel = uint16_t (value);
+        keyOff.eg[2].value = value;
+        keyOff.eg[2].target = target;
+        keyOff.state = (keyOff.state & ~voiceKeyOffWaiting) | voiceKeyOffOn;
+        toneGenWriteRegister (levelRegister, c, uint32_t (keyOff.amp[0].level) << 16);
+        toneGenWriteRegister (levelRampRegister, c, uint32_t (keyOff.amp[0].level));
+        const int type = keyOff.element != nullptr ? keyOff.element[typeByte] & 0x1F : 0;
+        toneGenWriteRegister (statusRegister, c, uint32_t (type == 31 ? 15 : type & 15) << 24);
     }
 }
 
@@ -457,7 +677,111 @@ void ToneGenerator::toneGenKillPart (int p)
 namespace
 {
 bool ofPart (const ToneGenVoice& voice, int p) { return voice.state != 0 && int (voice.state & voicePartMask) == p; }
+
+bool releasedAndUp (const ToneGenVoice& voice) { return (voice.state & (voiceReleased | voiceKeyHeld)) == voiceReleased; }
+
+// Envelope n's block in the element, and its segment words (level low, time bits 8-14).
+constexpr int envelopeBlockByte = 144;
+const uint8_t* envelopeBlock (const ElementParameters& e, int n) { return e.bytes() + envelopeBlockByte + 16 * n; }
+int segmentLevel (const uint8_t* block, int segment) { return signedByte (block[4 + 2 * segment]); }
+int segmentTime (const uint8_t* block, int segment) { return block[5 + 2 * segment] & 0x7F; }
+
+constexpr uint32_t envelopeActive = 0x1, envelopeRunning = 0x4, segmentMarkers = 0xFF00;
+constexpr int sustainSegment = 3, releaseSegment = 4;
+uint32_t markerOf (int segment) { return 0x800u << segment; }
+int currentSegment (uint32_t flags)
+{
+    for (int segment = 0; segment <= releaseSegment; ++segment)
+        if ((flags & markerOf (segment)) != 0)
+            return segment;
+    return -1;
+}
+
+// The damper level a voice's times are lengthened by (none above the part's damper note).
+int damperLevelFor (const ToneGenPart& part, uint32_t state)
+{
+    return int ((state & voiceNoteMask) >> 8) > int (part.damperMaxNote) ? 0 : part.damperLevel;
+}
+
+// Pitch, filter and amplitude envelopes, and a second amplitude one for dual elements.
+int envelopeCount (uint32_t state) { return (state & voiceDual) != 0 ? 4 : 3; }
+
+// A time lengthened by the damper level, as a release lengthens it.
+int lengthened (int time, int damperLevel) { return time + (127 - time) * damperLevel / 128; }
+
+// Starts a segment toward level x 256 from the value the envelope holds, at
+// the rate its time, key and velocity factors and the offset give.
+void restartSegment (ToneGenEnvelope& envelope, int segment, int level, int time, int offset)
+{
+    int x = envelope.keyRate * time / 2;
+    if ((envelope.flags & (0x8u << segment)) != 0)
+        x = x * envelope.velocityRate * 2 / 128;
+    if (offset != 64)
+    {
+        int c = 4064 - x;
+        c = offset < 65 ? std::min (c + (63 - offset) * c * 2 / 128, 4064) : (127 - offset) * c * 2 / 128;
+        x = std::min (4064 - c, 3136);
+    }
+    const auto k = (size_t) std::clamp (x / 32, 1, 127);
+    envelope.target = int16_t (level * 256);
+    envelope.rate = uint16_t (envelope.target < envelope.value ? ToneGenTables::decayFactors[k] : ToneGenTables::attackIncrements[k]);
+    envelope.flags = (envelope.flags & ~segmentMarkers) | markerOf (segment) | envelopeRunning;
+}
 } // namespace
+
+bool ToneGenerator::elementOfVoice (const ToneGenVoice& voice, ElementParameters& element) const
+{
+    if (voice.element == nullptr || image == nullptr || voice.element < image || voice.element >= image + imageBytes)
+        return false;
+    std::memcpy (element.bytes(), ElementParameters::defaultImage().data(), ElementParameters::byteSize);
+    return unpackElementParameters (voice.element, imageBytes - size_t (voice.element - image), element) >= 0;
+}
+
+// Visits envelopes `first` and up of a voice with their block in its element
+// and the voice's damper level; nothing when the element is gone.
+template <typename Visit> void ToneGenerator::forEachEnvelope (int index, int first, Visit&& visit)
+{
+    auto& voice = voices[(size_t) index];
+    ElementParameters e;
+    if (! elementOfVoice (voice, e))
+        return;
+    const auto& part = parts[voice.state & voicePartMask];
+    const int damper = damperLevelFor (part, voice.state);
+    for (int n = first; n < envelopeCount (voice.state); ++n)
+        if ((voice.eg[(size_t) n].flags & envelopeActive) != 0)
+            visit (voice.eg[(size_t) n], envelopeBlock (e, n), part, damper);
+}
+
+void ToneGenerator::recatchVoice (int index)
+{
+    bool caught = false;
+    forEachEnvelope (index, 2, [&] (ToneGenEnvelope& envelope, const uint8_t* block, const ToneGenPart&, int damper) {
+        if (currentSegment (envelope.flags) != releaseSegment)
+            return;
+        // Back to the last segment with a level, the value kept; never faster than the release was.
+        int level = 0;
+        for (int segment = sustainSegment; segment >= 0 && level == 0; --segment)
+            level = segmentLevel (block, segment);
+        const uint16_t releaseRate = envelope.rate;
+        restartSegment (envelope, sustainSegment, level, lengthened (segmentTime (block, sustainSegment), damper), 64);
+        envelope.rate = std::max (envelope.rate, releaseRate);
+        caught = true;
+    });
+    // Held by the pedal from here: it goes up with the pedal.
+    if (caught)
+        voices[(size_t) index].state &= ~voiceReleased;
+}
+
+void ToneGenerator::restartForDamper (int index)
+{
+    forEachEnvelope (index, 0, [&] (ToneGenEnvelope& envelope, const uint8_t* block, const ToneGenPart& part, int damper) {
+        // The hold segment counts ticks, not a level to move to.
+        const int segment = currentSegment (envelope.flags);
+        if (segment >= 1)
+            restartSegment (envelope, segment, segmentLevel (block, segment), lengthened (segmentTime (block, segment), damper),
+                            part.releaseOffset);
+    });
+}
 
 void ToneGenerator::toneGenSustain (int p, int value)
 {
@@ -466,27 +790,29 @@ void ToneGenerator::toneGenSustain (int p, int value)
     {
         part.damperOn = 1;
         part.mode |= sustainMode;
+        for (int v = 0; v < voiceCount; ++v)
+            if (ofPart (voices[(size_t) v], p) && releasedAndUp (voices[(size_t) v]))
+                recatchVoice (v);
         return;
     }
     part.damperOn = 0;
     part.damperLevel = 0;
     part.mode &= uint8_t (~sustainMode);
-    for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none;)
+    // By index: a release can free companions anywhere in the active list.
+    for (int v = 0; v < voiceCount; ++v)
     {
-        const uint8_t next = voices[v].next;
         const auto state = voices[v].state;
         if (ofPart (voices[v], p) && (state & (voiceKeyHeld | voiceSostenuto | voiceReleased)) == 0)
-            releaseVoice (v);
-        v = next;
+            releaseWithCompanions (v);
     }
 }
 
 void ToneGenerator::toneGenSostenuto (int p, int value)
 {
     auto& part = parts[(size_t) p];
-    for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none;)
+    // By index: a release can free companions anywhere in the active list.
+    for (int v = 0; v < voiceCount; ++v)
     {
-        const uint8_t next = voices[v].next;
         auto& voice = voices[v];
         if (ofPart (voice, p))
         {
@@ -500,10 +826,9 @@ void ToneGenerator::toneGenSostenuto (int p, int value)
             {
                 voice.state &= ~voiceSostenuto;
                 if ((voice.state & voiceKeyHeld) == 0 && (part.mode & sustainMode) == 0)
-                    releaseVoice (v);
+                    releaseWithCompanions (v);
             }
         }
-        v = next;
     }
     if (value < 64)
         part.sostenutoNotes.fill (0);
@@ -515,6 +840,9 @@ void ToneGenerator::toneGenDamper (int p, int value)
     part.mode &= uint8_t (~sustainMode);
     part.damperOn = value >= 64 ? 1 : 0;
     part.damperLevel = uint8_t (value >= 64 ? value * 2 - 128 : 0);
+    for (int v = 0; v < voiceCount; ++v)
+        if (ofPart (voices[(size_t) v], p) && releasedAndUp (voices[(size_t) v]))
+            restartForDamper (v);
 }
 
 void ToneGenerator::toneGenAllNotesOff (int p, int value)
@@ -525,9 +853,9 @@ void ToneGenerator::toneGenAllNotesOff (int p, int value)
     part.monoNote = part.monoVelocity = 0;
     part.heldKeys = {};
     part.legatoHeld = 0;
-    for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none;)
+    // By index: a release can free companions anywhere in the active list.
+    for (int v = 0; v < voiceCount; ++v)
     {
-        const uint8_t next = voices[v].next;
         auto& voice = voices[v];
         if (ofPart (voice, p) && (voice.state & voiceReleased) == 0)
         {
@@ -538,11 +866,10 @@ void ToneGenerator::toneGenAllNotesOff (int p, int value)
             {
                 voice.state &= ~voiceKeyHeld;
                 if (! sustained && ! sostenuto)
-                    releaseVoice (v);
+                    releaseWithCompanions (v);
             }
             else if (value == 3 && sustained && ! sostenuto)
-                releaseVoice (v); // held by the sustain pedal alone
+                releaseWithCompanions (v); // held by the sustain pedal alone
         }
-        v = next;
     }
 }

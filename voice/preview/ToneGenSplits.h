@@ -21,6 +21,8 @@ struct SplitMatch
 {
     int head = 0;
     int lowestVelocity = 1, highestVelocity = 127;
+    // The element's packed body in the image (its envelope and LFO blocks stay there).
+    const uint8_t* body = nullptr;
     // Highest - lowest + 1; under key select it can be 0 or less.
     int velocityWidth() const { return highestVelocity - lowestVelocity + 1; }
 };
@@ -58,7 +60,7 @@ void forEachMatchingSplit (const uint8_t* image, size_t bytes, int key, int velo
             ElementParameters element;
             std::memcpy (element.bytes(), ElementParameters::defaultImage().data(), ElementParameters::byteSize);
             if (offset < bytes && unpackElementParameters (image + offset, bytes - size_t (offset), element) >= 0)
-                visit (SplitMatch { int (h), velocityBelow + 1, velocityHigh }, element);
+                visit (SplitMatch { int (h), velocityBelow + 1, velocityHigh, image + offset }, element);
         }
         if ((range & lastHeadBit) != 0)
             break;

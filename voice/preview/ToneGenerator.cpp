@@ -122,6 +122,7 @@ void ToneGenerator::toneGenControlRateUpdate (int ticks)
     if (ticks <= 0)
         return;
     ticksRun += ticks;
+    randomValue += 0x1279u << 16;
     // Damped voices end at the next update.
     for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none;)
     {

@@ -170,6 +170,11 @@ constexpr uint32_t voiceKeyOffOn = 0x10000000;
 constexpr uint32_t voiceKeyOffWaiting = 0x20000000;
 constexpr uint32_t voiceDual = 0x40000000;
 
+// --- Element start and note-off companions ---------------------------------------------------
+constexpr uint32_t voiceKind15 = 0x1000000;
+constexpr uint32_t voiceNoDrumRouting = 0x4000000;
+constexpr uint32_t voiceDrumTable = 0x8000000;
+
 // One envelope of a voice (pitch, filter, amplitude, second amplitude).
 struct ToneGenEnvelope
 {
@@ -275,20 +280,27 @@ struct StartedVoice
 };
 
 struct SplitMatch;
+struct ElementParameters;
+
+// A drum setup entry: 32 bytes, 64 neutral for the shaping indices.
+using DrumEntry = std::array<uint8_t, 32>;
+using DrumMap = std::array<DrumEntry, 64>;
 
 // What every element of one note reads: the note word, the key (the note, or
-// the selected key), and the drum entry's pitch and level offsets.
+// the selected key), the drum entry's offsets and the part's values as the
+// note found them (a drum entry moves the pan and scales the sends).
 struct NoteContext
 {
     uint32_t noteWord = 0;
     int key = 0;
     int16_t drumPitch = 0;
+    int16_t randomPitch = 0;
     int levelOffset = 0;
+    int scaleTuning = 0; // offset of the note's pitch class
+    int pan = 0;
+    uint8_t chorusSend = 0, reverbSend = 0;
+    const DrumEntry* drumEntry = nullptr; // drum parts only
 };
-
-// A drum setup entry: 32 bytes, 64 neutral for the shaping indices.
-using DrumEntry = std::array<uint8_t, 32>;
-using DrumMap = std::array<DrumEntry, 64>;
 
 class ToneGenerator
 {
@@ -431,7 +443,13 @@ public:
     // The part's gain from its volume, expression and its block's volume.
     void updateVolumeGain (int part);
 
+    // --- Element start and note-off companions -------------------------------------------------
+    // The engine's random value; its high 16 bits grow by 0x1279 on every
+    // control update and give a drum entry's random pitch.
+    uint32_t randomValue = 0;
+
 private:
+    // Controllers: parameter numbers and the part settings sounding voices follow.
     void nonRegisteredParameter (int part, int msb, int lsb, int value);
     void drumEntryParameter (DrumEntry& entry, int msb, int value);
     void partParameter (int parameter, int value);
@@ -451,6 +469,19 @@ private:
     // Writes the status of every voice the note started; silent ones become companions.
     void finishStartedVoices();
     void releaseNote (int part, int note);
+    // Releases a voice, then switches on or frees the key-off elements that wait for it.
+    void releaseWithCompanions (int voice);
+    // Controller 90's source note: its voices take the new note's pitch; nothing starts.
+    void repitchPortamentoSource (int part, int note);
+    // A released voice caught by the sustain pedal: its amplitude envelopes
+    // step back from the release to the sustain segment.
+    void recatchVoice (int voice);
+    // A released voice under a new damper depth: each envelope's current
+    // segment starts again with the release offset and the lengthened time.
+    void restartForDamper (int voice);
+    template <typename Visit> void forEachEnvelope (int voice, int first, Visit&& visit);
+    // The voice's element read again from its body in the image; false when it is gone.
+    bool elementOfVoice (const ToneGenVoice& voice, ElementParameters& element) const;
     void releaseVoice (int voice);
     void dampNote (int part, int note);
     // Damp: released and key-held, the level falling fast; freed at the next update.

@@ -3,6 +3,7 @@
 // under the sustain pedal, and images from broken files that must play
 // nothing and read nothing outside the image or the pool.
 #include "voice/preview/ToneGenSplits.h"
+#include "voice/preview/ToneGenTables.h"
 #include "voice/preview/ToneGenerator.h"
 
 #include "PreviewTestSupport.h"
@@ -469,4 +470,377 @@ TEST_F (Notes, BrokenImagesPlayNothingAndReadNothingOutside)
     ASSERT_EQ (soundingVoices().size(), 1u) << "a velocity one below the range matches under key select";
     EXPECT_GE (g->registers (0).level, 1);
     EXPECT_LE (g->registers (0).level, 32767);
+}
+
+// --- What an element start leaves on the voice ---------------------------------------------------
+
+namespace
+{
+// The element with every depth, velocity and filter term neutral.
+ElementParameters plainElement()
+{
+    auto e = element();
+    auto* b = e.bytes();
+    for (int i : { 58, 62, 111, 112, 113, 114, 132, 133, 136, 137, 138, 139, 140, 141, 142, 143 })
+        b[i] = 0;
+    b[132] = 64; // cutoff key follow: refer 64, no sensitivity
+    b[128] = 0x00;
+    b[129] = 0x40; // cutoff 16,384
+    return e;
+}
+} // namespace
+
+TEST_F (Notes, PortamentoStartsThePitchFromTheSourceNote)
+{
+    Split s;
+    s.body = plainElement();
+    use (image ({ s }));
+    g->toneGenNoteOnOff (60, 100);
+    EXPECT_EQ (g->voices[0].pitch[0].current, g->voices[0].pitch[0].target) << "no portamento";
+    g->parts[0].mode |= portamentoMode;
+    g->toneGenNoteOnOff (64, 100);
+    const auto& pitch = g->voices[1].pitch[0];
+    EXPECT_EQ (pitch.current, 60 * 256);
+    EXPECT_EQ (pitch.target, 64 * 256);
+}
+
+TEST_F (Notes, ASourceNoteFromController90MovesItsVoicesToTheNextNote)
+{
+    Split s;
+    s.body = plainElement();
+    use (image ({ s }));
+    g->parts[0].fineTune = 10;
+    g->toneGenNoteOnOff (60, 100);
+    g->toneGenNoteOnOff (62, 100);
+    g->parts[0].portamentoSource = 60;
+    g->toneGenNoteOnOff (67, 100);
+    EXPECT_EQ (soundingVoices(), (std::vector<int> { 0, 1 })) << "nothing started";
+    EXPECT_EQ (g->parts[0].portamentoSource, 0);
+    EXPECT_EQ (g->voices[0].pitch[0].current, 67 * 256 + 10);
+    EXPECT_EQ (g->voices[0].pitch[0].target, 67 * 256 + 10);
+    EXPECT_EQ ((g->voices[0].state & voiceNoteMask) >> 8, 67u);
+    EXPECT_EQ (g->voices[1].pitch[0].target, 62 * 256 + 10) << "another note keeps its pitch";
+    g->toneGenNoteOnOff (67, 0);
+    EXPECT_EQ (soundingVoices(), (std::vector<int> { 1 })) << "the moved voice ends with its new note";
+}
+
+struct DepthCase
+{
+    const char* name;
+    int depth, sensitivity, velocity;
+    int expectedPitchDepth;
+};
+
+class EnvelopeDepths : public Notes, public ::testing::WithParamInterface<DepthCase>
+{
+};
+
+// Curve 0 is linear, so the velocity moves the depth by (velocity - 64) / 64 of it per sensitivity step.
+TEST_P (EnvelopeDepths, FollowTheVelocityThroughTheCurve)
+{
+    const auto& c = GetParam();
+    Split s;
+    s.body = plainElement();
+    auto* b = s.body.bytes();
+    b[113] = b[137] = uint8_t (c.sensitivity);
+    b[114] = b[138] = uint8_t (c.depth);
+    use (image ({ s }));
+    g->toneGenNoteOnOff (60, c.velocity);
+    EXPECT_EQ (g->voices[0].pitch[0].envelopeDepth, c.expectedPitchDepth);
+    // The filter envelope's depth is kept in byte units, with half the velocity effect.
+    const int filterDepth = int8_t (g->voices[0].filterWord >> 24);
+    const int halfEffect = c.depth == 0 ? 0 : c.depth * 256 + (c.expectedPitchDepth - c.depth * 256) / 2;
+    EXPECT_NEAR (filterDepth, std::clamp (halfEffect / 256, -128, 127), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Notes, EnvelopeDepths,
+    ::testing::Values (DepthCase { "depth_0_gives_0", 0, 127, 127, 0 },
+                       DepthCase { "centre_velocity_gives_the_depth", 10, 100, 64, 2560 },
+                       DepthCase { "sensitivity_0_counts_as_1", 10, 0, 127, 2560 + 2560 * 63 / 4096 },
+                       DepthCase { "negative_depth", -20, 64, 1, -5120 + 5120 * 64 * 63 / 4096 },
+                       DepthCase { "limited", 127, 127, 127, 32767 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (Notes, LfoDepthsAreMadePositiveAndScaledByTheVibratoDepthController)
+{
+    Split s;
+    s.body = plainElement();
+    auto* b = s.body.bytes();
+    b[1] = 0x80 | 9; // a dual element
+    b[57] = 100;
+    b[61] = 50;
+    b[58] = uint8_t (-128);
+    b[62] = 40;
+    b[111] = uint8_t (-40);
+    b[140] = 20;
+    use (image ({ s }));
+    for (const auto& [controller, depth40] : { std::pair { 64, 40 }, std::pair { 32, 20 }, std::pair { 0, 0 }, std::pair { 127, 126 } })
+    {
+        g->parts[0].vibratoDepth = uint8_t (controller);
+        g->toneGenNoteOnOff (60, 127);
+        const auto& voice = g->voices[(size_t) soundingVoices().back()];
+        EXPECT_EQ (voice.amp[0].lfoDepth, 127) << "-128 gives 127";
+        EXPECT_EQ (voice.amp[1].lfoDepth, 40);
+        EXPECT_EQ (voice.pitch[0].lfoDepth, 40);
+        EXPECT_EQ (voice.amp[1].scaledLfoDepth, depth40) << controller;
+        EXPECT_EQ (voice.pitch[0].scaledLfoDepth, depth40) << controller;
+        EXPECT_EQ (voice.filterWord & 0xFF, 20u);
+        EXPECT_GT (voice.amp[0].level, voice.amp[1].level) << "each half has its own level";
+    }
+}
+
+TEST_F (Notes, CutoffFollowsTheKeyAndTheVelocity)
+{
+    Split s;
+    s.body = plainElement();
+    s.body.bytes()[133] = 64 >> 1; // key follow sensitivity 64 around note 64
+    use (image ({ s }));
+    g->toneGenNoteOnOff (76, 100);
+    EXPECT_EQ (g->voices[0].baseCutoff, 16384 + 16384 * 12 * 64 * 2 / 32768);
+    g->toneGenNoteOnOff (64, 100);
+    EXPECT_EQ (g->voices[1].baseCutoff, 16384);
+    g->toneGenReleaseAll (0);
+
+    // Within -64..63 a loud note with positive sensitivity closes toward 0; a soft one opens.
+    s.body = plainElement();
+    s.body.bytes()[139] = 32;
+    use (image ({ s }));
+    g->toneGenNoteOnOff (60, 127);
+    g->toneGenNoteOnOff (61, 1);
+    EXPECT_LT (g->voices[0].baseCutoff, 16384);
+    EXPECT_GT (g->voices[1].baseCutoff, 16384);
+    g->toneGenReleaseAll (0);
+
+    // Beyond 63 the cutoff scale is read along the split's velocities: the top one reads the
+    // cutoff's own point of the scale; a split of one velocity is left alone.
+    s.body.bytes()[139] = 100;
+    Split single { 1, 127, 127, 127 };
+    single.body = s.body;
+    use (image ({ s }));
+    g->toneGenNoteOnOff (60, 127);
+    EXPECT_EQ (g->voices[0].baseCutoff, 14336);
+    use (image ({ single }));
+    g->toneGenNoteOnOff (60, 127);
+    EXPECT_EQ (g->voices[0].baseCutoff, 16384);
+}
+
+TEST_F (Notes, VelocityToResonanceStaysWithinTheControllersRange)
+{
+    Split s;
+    s.body = plainElement();
+    s.body.bytes()[143] = 40;
+    use (image ({ s }));
+    g->toneGenNoteOnOff (60, 1);
+    EXPECT_EQ (g->voices[0].resonanceBase, 40 * 256);
+    g->toneGenReleaseAll (0);
+    s.body.bytes()[142] = 127;
+    use (image ({ s }));
+    g->toneGenNoteOnOff (60, 1);
+    EXPECT_EQ (g->voices[0].resonanceBase, 46080) << "a soft note grows it past the top";
+    EXPECT_EQ (g->registers (0).resonance, 46080 / 2);
+}
+
+TEST_F (Notes, ADrumEntryMovesPitchPanAndReleaseOfItsNote)
+{
+    Split s;
+    s.body = plainElement();
+    use (image ({ s }));
+    g->parts[0].mode |= drumPartMode;
+    auto& entry = g->drumEntry (0, 60);
+    entry[11] = 3; // random pitch depth
+    entry[12] = uint8_t (-64);
+    entry[13] = 0xFF; // pan offset -64
+    entry[25] = 127;
+    entry[26] = entry[27] = 64;
+    g->randomValue = 0; // random16 = 0: the lowest random pitch
+    g->toneGenNoteOnOff (60, 100);
+    const auto& voice = g->voices[0];
+    EXPECT_EQ (voice.pitch[0].offset, -16 + ToneGenTables::drumPitchByte25[127]);
+    EXPECT_EQ (voice.releaseModifier, 32768);
+    EXPECT_GT (g->registers (0).panLeft, 0);
+    EXPECT_EQ (g->registers (0).panRight, 0);
+    EXPECT_EQ (voice.panWord & 0xFFFF, 127u | 127u << 8) << "the element's own levels are kept";
+
+    g->randomValue = 0xFFFF0000u;
+    entry[25] = 64;
+    g->toneGenNoteOnOff (61, 100); // a neutral entry
+    EXPECT_EQ (g->voices[1].pitch[0].offset, 0);
+    g->drumEntry (0, 62)[11] = 3;
+    g->toneGenNoteOnOff (62, 100);
+    EXPECT_EQ (g->voices[2].pitch[0].offset, 15) << "truncated toward 0";
+
+    // A voice part has no drum entry.
+    g->parts[0].mode &= uint8_t (~drumPartMode);
+    g->toneGenNoteOnOff (60, 100);
+    EXPECT_EQ (g->voices[3].releaseModifier, 0);
+    EXPECT_EQ (g->voices[3].pitch[0].offset, 0);
+}
+
+TEST_F (Notes, AVoiceKeepsItsBodyItsKeyAndItsVelocityValue)
+{
+    Split s;
+    s.body = plainElement();
+    use (image ({ s }, keySelectBit));
+    g->parts[0].mode |= drumPartMode;
+    g->parts[0].footValue = 40;
+    g->toneGenNoteOnOff (70, 90);
+    const auto& voice = g->voices[0];
+    EXPECT_EQ (voice.key, 40);
+    EXPECT_EQ (voice.velocityValue, 90 * 256);
+    ASSERT_NE (voice.element, nullptr);
+    EXPECT_EQ (voice.element, voiceImage.data() + readU32LE (voiceImage.data() + 4) * 4);
+    EXPECT_EQ (voice.pitch[0].target, 40 * 256) << "the selected key is played";
+}
+
+// --- Key-off elements ---------------------------------------------------------------------------------
+
+namespace
+{
+// A sounding element and a key-off element on the same keys.
+std::vector<uint8_t> keyOffPair()
+{
+    Split sounding, keyOff;
+    sounding.body = plainElement();
+    keyOff.body = plainElement();
+    keyOff.body.bytes()[2] |= 0x80;
+    return image ({ sounding, keyOff });
+}
+} // namespace
+
+struct KeyOffCase
+{
+    const char* name;
+    int16_t value, target;
+    bool damper;
+    bool switchedOn;
+};
+
+class KeyOffElements : public Notes, public ::testing::WithParamInterface<KeyOffCase>
+{
+};
+
+TEST_P (KeyOffElements, WaitForTheNoteOffOfTheirNote)
+{
+    const auto& c = GetParam();
+    use (keyOffPair());
+    g->toneGenNoteOnOff (60, 100);
+    ASSERT_EQ (soundingVoices(), (std::vector<int> { 0 })) << "the key-off element starts silent";
+    EXPECT_NE (g->voices[1].state & voiceKeyOffWaiting, 0u);
+    EXPECT_EQ (g->voices[0].companions[0], 1);
+    g->voices[0].eg[2].value = c.value;
+    g->voices[0].eg[2].target = c.target;
+    if (c.damper)
+        g->toneGenDamper (0, 127);
+    g->toneGenNoteOnOff (60, 0);
+    if (c.switchedOn)
+    {
+        ASSERT_TRUE (g->registers (1).isOn());
+        const auto& voice = g->voices[1];
+        EXPECT_EQ (voice.state & (voiceKeyOffWaiting | voiceKeyOffOn), voiceKeyOffOn);
+        EXPECT_EQ (voice.keyOffLevel, uint16_t (c.value));
+        EXPECT_EQ (voice.eg[2].value, c.value);
+        EXPECT_EQ (voice.eg[2].target, c.target);
+        EXPECT_GT (peaks().first, 0.0f);
+    }
+    else
+    {
+        EXPECT_FALSE (g->registers (1).isOn());
+        EXPECT_EQ (g->voices[1].state, 0u) << "freed silently";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Notes, KeyOffElements,
+                          ::testing::Values (KeyOffCase { "sounding_voice", 20000, 15000, false, true },
+                                             KeyOffCase { "value_left_target_0", 300, 0, false, true },
+                                             KeyOffCase { "at_0_and_0", 0, 0, false, false },
+                                             KeyOffCase { "damper_on", 20000, 15000, true, false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (Notes, AKeyOffElementHeldByTheSustainPedalSoundsWhenThePedalGoesUp)
+{
+    use (keyOffPair());
+    g->toneGenNoteOnOff (60, 100);
+    g->voices[0].eg[2].value = 12000;
+    g->toneGenSustain (0, 127);
+    g->toneGenNoteOnOff (60, 0);
+    EXPECT_FALSE (g->registers (1).isOn()) << "the note is still held";
+    g->toneGenSustain (0, 0);
+    EXPECT_TRUE (g->registers (1).isOn());
+    EXPECT_EQ (g->voices[1].keyOffLevel, 12000);
+}
+
+// --- Pedals over released voices ------------------------------------------------------------------
+// The envelopes' release runs on the control rate; here a voice is put into
+// its amplitude release by hand, as the release leaves it.
+
+namespace
+{
+// Amplitude envelope: levels 0, 127, 100, 80 (sustain), 0 (release); release time `releaseTime`.
+ElementParameters envelopeElement (int releaseTime)
+{
+    auto e = plainElement();
+    auto* block = e.bytes() + 176;
+    std::memset (block, 0, 16);
+    const int levels[5] = { 0, 127, 100, 80, 0 };
+    const int times[5] = { 0, 10, 30, 40, releaseTime };
+    for (int s = 0; s < 5; ++s)
+    {
+        block[4 + 2 * s] = uint8_t (levels[s]);
+        block[5 + 2 * s] = uint8_t (times[s]);
+    }
+    return e;
+}
+
+void putIntoRelease (ToneGenVoice& voice, int16_t value, uint16_t rate)
+{
+    voice.state = (voice.state & ~voiceKeyHeld) | voiceReleased;
+    auto& amp = voice.eg[2];
+    amp.flags = 0x1 | 0x4 | 0x8000; // active, running, release segment
+    amp.value = value;
+    amp.target = 0;
+    amp.rate = rate;
+}
+} // namespace
+
+TEST_F (Notes, TheSustainPedalCatchesAReleasedVoiceBackToItsSustainSegment)
+{
+    Split s;
+    s.body = envelopeElement (20);
+    use (image ({ s }));
+    g->toneGenNoteOnOff (60, 100);
+    g->toneGenNoteOnOff (62, 100);
+    putIntoRelease (g->voices[0], 5000, 100);
+    g->toneGenSustain (0, 127);
+    const auto& amp = g->voices[0].eg[2];
+    EXPECT_EQ (amp.flags & 0xFF00, 0x4000u) << "the sustain segment again";
+    EXPECT_EQ (amp.target, 80 * 256);
+    EXPECT_EQ (amp.value, 5000) << "the value is kept";
+    EXPECT_EQ (g->voices[0].state & voiceReleased, 0u);
+    EXPECT_EQ (g->voices[1].eg[2].flags, 0u) << "a key still held is not touched";
+
+    g->toneGenSustain (0, 0);
+    EXPECT_FALSE (g->registers (0).isOn()) << "released again with the pedal";
+    EXPECT_TRUE (g->registers (1).isOn());
+}
+
+TEST_F (Notes, TheDamperRestartsTheReleaseLongerByItsLevel)
+{
+    Split s;
+    s.body = envelopeElement (20);
+    use (image ({ s }));
+    const auto rateUnder = [&] (int damperValue, int maxNote) {
+        g->toneGenReset();
+        g->parts[0].damperMaxNote = uint32_t (maxNote);
+        g->toneGenNoteOnOff (60, 100);
+        putIntoRelease (g->voices[0], 5000, 1);
+        g->toneGenDamper (0, damperValue);
+        EXPECT_EQ (g->voices[0].eg[2].flags & 0xFF00, 0x8000u);
+        EXPECT_EQ (g->voices[0].eg[2].target, 0);
+        return g->voices[0].eg[2].rate;
+    };
+    // Time 20 at key factor 64: rate index 20. Damper 127 (level 126): 20 + 107 x 126 / 128 = 125.
+    EXPECT_EQ (rateUnder (0, 127), ToneGenTables::decayFactors[20]);
+    EXPECT_EQ (rateUnder (127, 127), ToneGenTables::decayFactors[125]);
+    EXPECT_EQ (rateUnder (127, 59), ToneGenTables::decayFactors[20]) << "notes above the damper's top note are not lengthened";
 }
