@@ -54,6 +54,12 @@ void ToneGenerator::updateVolumeGain (int p)
     part.volumeGain = volumeGain (part.volume, part.expression, partBlocks[(size_t) p / 16].volume);
 }
 
+uint32_t ToneGenerator::resonanceRegisterValue (int base, int controller)
+{
+    const int damping = controller == 64 ? std::max (base, 5080) : std::clamp (base * controller / 64, 5080, 46080);
+    return uint32_t (damping / 2) << 16;
+}
+
 int ToneGenerator::controllerScaled (int x, int c)
 {
     return (c <= 64 ? x * c : x * 64 + (128 - x) * (c - 64)) * 4 / 256;
@@ -128,9 +134,7 @@ void ToneGenerator::toneGenControlChange (int controller, int value)
                 const auto& voice = voices[(size_t) v];
                 if (! ofPart (voice, p) || (voice.state & voiceKeyHeld) == 0 || (voice.state & oscillatorVoice) != 0)
                     continue;
-                const int base = voice.resonanceBase;
-                const int damping = value == 64 ? std::max (base, 5080) : std::clamp (base * value / 64, 5080, 46080);
-                toneGenWriteRegister (resonanceRegister, v, uint32_t (damping / 2) << 16);
+                toneGenWriteRegister (resonanceRegister, v, resonanceRegisterValue (voice.resonanceBase, value));
             }
             break;
         }

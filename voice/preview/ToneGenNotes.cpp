@@ -549,10 +549,7 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     toneGenWriteRegister (cutoffRegister, index, uint32_t (shown) << 16);
     toneGenWriteRegister (cutoffRampRegister, index, uint32_t (shown));
     voice.resonanceBase = uint16_t (velocityResonance (e, g));
-    const int c64 = part.resonance;
-    const int resonance = voice.resonanceBase;
-    const int damping = c64 == 64 ? std::max (resonance, 5080) : std::clamp (resonance * c64 / 64, 5080, 46080);
-    toneGenWriteRegister (resonanceRegister, index, uint32_t (damping / 2) << 16);
+    toneGenWriteRegister (resonanceRegister, index, resonanceRegisterValue (voice.resonanceBase, part.resonance));
 
     // A drum entry's release shaping slows or speeds the amplitude release (32,768 neutral).
     voice.releaseModifier = context.drumEntry != nullptr

@@ -442,6 +442,9 @@ public:
     static int controllerScaled (int x, int c);
     // The part's gain from its volume, expression and its block's volume.
     void updateVolumeGain (int part);
+    // The resonance register of a voice from its element's resonance under
+    // the part's controller 71 (64 keeps it, above a floor).
+    static uint32_t resonanceRegisterValue (int base, int controller);
 
     // --- Element start and note-off companions -------------------------------------------------
     // The engine's random value; its high 16 bits grow by 0x1279 on every
