@@ -145,7 +145,9 @@ void VoiceEditSampleLayer::buildContent()
 
     velocityCaption = std::make_unique<CustomLabel>();
     velocityCaption->setBounds (0, 8, 28, 18);
-    velocityCaption->setFont (createAppFont (18.0f));
+    // The keyboard starts at x 28: the longest translations fit only when the
+    // label may shrink from a smaller font than the other captions'.
+    velocityCaption->setFont (createAppFont (14.0f));
     velocityCaption->setTextKey ("Voice_Param_Name_RealTime_Vel");
     velocityCaption->setText (t ("Voice_Param_Name_RealTime_Vel"), juce::dontSendNotification);
     velocityCaption->setTextColour (voiceCaptionColour);

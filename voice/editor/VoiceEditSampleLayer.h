@@ -18,6 +18,9 @@
 #include "voice/model/VoiceManager.h"
 #include "voice/sample/SplitView.h"
 #include "voice/sample/VoiceEditSampleSubLayer.h"
+#include "voice/sample/VoiceEditSampleBasicLayer.h"
+#include "voice/sample/VoiceEditSampleFilterLayer.h"
+#include "voice/sample/VoiceEditSamplePitchLayer.h"
 #include "voice/sample/VoiceEditSampleVolumeLayer.h"
 #include "voice/sample/VoicePopoverSlider.h"
 
@@ -147,6 +150,7 @@ public:
     CustomImageButton* getDeleteButton() const { return deleteButton.get(); }
     CustomImageButton* getVelocityButton() const { return velocityButton.get(); }
     CustomLabel* getNoteCaption() const { return noteCaption.get(); }
+    CustomLabel* getVelocityCaption() const { return velocityCaption.get(); }
     CustomImageButton* getNoteBox() const { return noteBox.get(); }
     CustomLabel* getNoteNameLabel() const { return noteNameLabel.get(); }
     juce::Label* getHintLabel() const { return hintLabel.get(); }

@@ -25,6 +25,21 @@ PointEditorLfoComponent::Shape shapeOf (std::initializer_list<juce::Point<double
 juce::String tr (const juce::String& key) { return LanguageManager::getInstance()->translate (key.toStdString()); }
 } // namespace
 
+void stylePointValueBox (CustomTextEditor& box, juce::Rectangle<int> bounds, const juce::String& hintKey)
+{
+    box.setBounds (bounds);
+    box.setFont (createAppFont (18.0f));
+    box.applyFontToAllText (createAppFont (18.0f));
+    box.centreTextVertically();
+    box.setJustification (juce::Justification::centred);
+    box.setColour (juce::TextEditor::textColourId, juce::Colour (textColour));
+    box.applyColourToAllText (juce::Colour (textColour));
+    box.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    box.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    box.setTooltip (tr (hintKey));
+    box.setTooltipKey (hintKey);
+}
+
 // --- LfoParamTextEditor -----------------------------------------------------------------------------
 
 LfoParamTextEditor::LfoParamTextEditor (LfoPointInfo& p) : point (p) {}
@@ -49,17 +64,7 @@ void LfoParamTextEditor::layoutControls()
     picture->setBounds (90, y, w, h);
     addAndMakeVisible (*picture);
 
-    box.setBounds (90, y, w, h);
-    box.setFont (createAppFont (18.0f));
-    box.applyFontToAllText (createAppFont (18.0f));
-    box.centreTextVertically();
-    box.setJustification (juce::Justification::centred);
-    box.setColour (juce::TextEditor::textColourId, juce::Colour (textColour));
-    box.applyColourToAllText (juce::Colour (textColour));
-    box.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    box.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    box.setTooltip (tr (point.hint));
-    box.setTooltipKey (point.hint);
+    stylePointValueBox (box, { 90, y, w, h }, point.hint);
     box.onReturnKey = [this] { commitText(); };
     box.onFocusLost = [this] { commitText(); };
     addAndMakeVisible (box); // above its picture

@@ -36,6 +36,10 @@ struct LfoPointInfo
 
 using LfoPointMap = std::map<int, LfoPointInfo>;
 
+// A point row's value box over its picture: the bounds, the font, centred
+// grey text on no background, and the translated hint as its tooltip.
+void stylePointValueBox (CustomTextEditor& box, juce::Rectangle<int> bounds, const juce::String& hintKey);
+
 class PointEditorLfoComponentDelegate
 {
 public:

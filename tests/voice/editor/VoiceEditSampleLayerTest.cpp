@@ -2,7 +2,7 @@
 // being edited, drum-key transposition, the Delete and select-all keys, the
 // played-note reports, the connected keyboard's range, the audition velocity
 // and its popover, and reports that arrive after the page is gone.
-#include "VoicePageTestSupport.h"
+#include "SamplePageTestSupport.h"
 #include "voice/sample/SampleTestSupport.h"
 
 #include "controls/AlertSound.h"
@@ -49,79 +49,6 @@ struct HeardVelocities : GeneratorDelegate
     std::vector<int> velocities;
 };
 
-class SamplePageTest : public VoicePageTest
-{
-protected:
-    void SetUp() override
-    {
-        VoicePageTest::SetUp();
-        if (IsSkipped())
-            return;
-        setAlertSoundHandler ([this] { ++alerts; });
-    }
-
-    void TearDown() override
-    {
-        setAlertSoundHandler (nullptr);
-        VoicePageTest::TearDown();
-    }
-
-    VoiceEditSampleLayer& area() { return page->getSampleArea(); }
-    ViewComponent& view() { return area().getSplitView()->getView(); }
-
-    // A new voice or kit from the front page, filled with the fixture's splits.
-    void showNew (bool kit)
-    {
-        main->setPage (3);
-        click (kit ? *page->getFrontPage()->getDrumKitButton() : *page->getFrontPage()->getGeneralVoiceButton());
-        ASSERT_TRUE (page->isVoiceOpen());
-        if (kit)
-            voicefix::fillKit (*voice);
-        else
-            voicefix::fillVoice (*voice);
-        area().refreshAll();
-        commitVoiceToBuffer (voice);
-        pumpMessages (20);
-    }
-
-    // A kit whose keys hold one split each (key, layer, exclusive group).
-    void showKit (std::initializer_list<std::tuple<int, int, int>> keys, int selected)
-    {
-        main->setPage (3);
-        click (*page->getFrontPage()->getDrumKitButton());
-        const int sample = voice->buffer->addSampleNamed (voicefix::sampleBytes (80, 7), 44100, 16, false);
-        for (const auto& [key, layer, group] : keys)
-        {
-            voicefix::addSplit (*voice->drumNotes[(size_t) key]->splits, voicefix::makeDrumSplit (layer, { sample }));
-            voice->drumNotes[(size_t) key]->exclusiveGroup = (uint8_t) group;
-        }
-        voice->selectedDrumNote = (uint8_t) selected;
-        area().refreshAll();
-        pumpMessages (20);
-    }
-
-    std::vector<int> keysWithSplits() const
-    {
-        std::vector<int> keys;
-        for (int k = 0; k < 128; ++k)
-            if (voice->drumNotes[(size_t) k]->splits->hasAnySplit())
-                keys.push_back (k);
-        return keys;
-    }
-
-    int marksOnBars()
-    {
-        int n = 0;
-        for (const auto& bar : view().getBars())
-            n += bar->marks.size();
-        return n;
-    }
-
-    // A click on a key of the kit's keyboard.
-    void chooseKey (int key) { area().getKeyboard().setCurrentNote (key, true); }
-
-    int alerts = 0;
-};
 
 // --- Listen mode ----------------------------------------------------------------------------------
 
@@ -492,6 +419,22 @@ TEST_F (SamplePageTest, TheEdgeHintSitsBesideThePointOnEitherSide)
 }
 
 // --- Pictures -----------------------------------------------------------------------------------------------------
+
+TEST_F (SamplePageTest, TheVelocityCaptionFitsItsBoxInEveryLanguage)
+{
+    showNew (false);
+    ScopedLanguage language;
+    auto& caption = *area().getVelocityCaption();
+    for (int index = 1; index <= LanguageManager::languageCount; ++index)
+    {
+        language.set (index);
+        // As drawn: the label shrinks its font down to a limit to fit.
+        const auto text = tr ("Voice_Param_Name_RealTime_Vel");
+        const auto width = (float) caption.getTextArea().getWidth();
+        EXPECT_LE (fontToFit (caption.getLabelFont(), text, width).getStringWidthFloat (text), width + 0.5f)
+            << index << " " << text;
+    }
+}
 
 TEST_F (SamplePageTest, PicturesOfTheSampleAreaForAVoiceAndAnOpenPopover)
 {
