@@ -526,9 +526,6 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
         half.lfoDepth = uint8_t (lfoDepthOf (e[ampLfoDepthByte + 4 * h]));
         half.scaledLfoDepth = uint8_t (scaledByController (half.lfoDepth, part.vibratoDepth));
     }
-    // Until the envelopes run, the voice sounds at its element level.
-    toneGenWriteRegister (levelRegister, index, uint32_t (voice.amp[0].level) << 16);
-    toneGenWriteRegister (levelRampRegister, index, uint32_t (voice.amp[0].level));
 
     // Pan (bit 15 of bytes 76-77: from the key pan table), rotated by the part's pan.
     int right = e[rightLevelByte] & 0x7F, left = e[leftLevelByte] & 0x7F;
@@ -560,8 +557,6 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     pitch.envelopeDepth = int16_t (envelopeDepth (e + pitchEnvelopeCurveByte, g, 64));
     pitch.lfoDepth = uint8_t (lfoDepthOf (e[pitchLfoDepthByte]));
     pitch.scaledLfoDepth = uint8_t (scaledByController (pitch.lfoDepth, part.vibratoDepth));
-    const int sounding = std::clamp (pitch.current + pitch.offset + part.pitchMod, 0, 65535);
-    toneGenWriteRegister (stepRegister, index, stepForPitch (sounding));
 
     // Filter: smoothing, cutoff with key follow and velocity, the depths and the resonance.
     toneGenWriteRegister (smoothingRegister, index, readU16LE (e + smoothingWord) & 0x7FFF);
@@ -571,9 +566,6 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     const int filterDepth = std::clamp (envelopeDepth (e + filterEnvelopeCurveByte, g, 128) / 256, -128, 127);
     voice.filterWord = uint32_t (filterLfo) | uint32_t (scaledByController (filterLfo, part.vibratoDepth)) << 8
                        | uint32_t (e[cutoffOffsetByte]) << 16 | uint32_t (uint8_t (filterDepth)) << 24;
-    const int shown = type == 7 ? 32767 - cutoff : cutoff;
-    toneGenWriteRegister (cutoffRegister, index, uint32_t (shown) << 16);
-    toneGenWriteRegister (cutoffRampRegister, index, uint32_t (shown));
     voice.resonanceBase = uint16_t (velocityResonance (e, g));
     const int c64 = part.resonance;
     const int resonance = voice.resonanceBase;
@@ -584,6 +576,8 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     voice.releaseModifier = context.drumEntry != nullptr
                                 ? ToneGenTables::drumReleaseModifier ((*context.drumEntry)[26], (*context.drumEntry)[27])
                                 : 0;
+    // The envelopes and LFOs start; pitch, cutoff and levels are written at once.
+    startVoiceControl (index, e);
     voice.state |= voiceKeyHeld;
     if (part.sostenutoNotes[(size_t) (context.noteWord >> 8 & 0x7F)] != 0)
         voice.state |= voiceSostenuto;
@@ -597,7 +591,7 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
 uint32_t ToneGenerator::stepForPitch (int pitch)
 {
     const int i = pitch > 53503 ? 208 : pitch >> 8;
-    const int f = pitch > 53503 ? 255 : pitch & 0xFF;
+    const int f = pitch & 0xFF;
     const auto& t = ToneGenTables::stepTable;
     return uint32_t (int64_t (t[(size_t) i]) + (int64_t (t[(size_t) i + 1]) - int64_t (t[(size_t) i])) * f / 256);
 }
@@ -664,8 +658,11 @@ void ToneGenerator::releaseVoice (int index)
 {
     auto& voice = voices[(size_t) index];
     voice.state = (voice.state & ~voiceKeyHeld) | voiceReleased;
-    // Until the envelopes run, a release ends the voice.
-    toneGenFreeVoice (index);
+    // A voice not yet sounding has nothing to release.
+    if ((voice.startDelay & 0x7F) != 0 || (voice.state & voiceKeyOffWaiting) != 0)
+        toneGenFreeVoice (index);
+    else
+        releaseEnvelopes (index);
 }
 
 void ToneGenerator::dampNote (int p, int note)

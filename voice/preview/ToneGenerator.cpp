@@ -22,6 +22,9 @@ void ToneGenerator::toneGenInit()
     for (int p = 0; p < partCount; ++p)
         resetPart (p);
     modulationLfoSpeed = 3328;
+    modulationLfoPhase = 0;
+    randomValue = 0;
+    pendingTicks = 0;
     resetDrumMaps();
     noteVelocities.fill (0);
     controllerValues.fill (-1);
@@ -120,22 +123,6 @@ void ToneGenerator::resetPart (int index)
     part.channel = uint8_t (index & 15);
     if (isBlockDrumChannel (index))
         part.mode |= drumPartMode;
-}
-
-void ToneGenerator::toneGenControlRateUpdate (int ticks)
-{
-    if (ticks <= 0)
-        return;
-    ticksRun += ticks;
-    randomValue += 0x1279u << 16;
-    // Damped voices end at the next update.
-    for (uint8_t v = voiceList.activeHead; v != ToneGenVoice::none;)
-    {
-        const uint8_t next = voices[v].next;
-        if ((voices[v].state & (voiceReleased | voiceKeyHeld)) == (voiceReleased | voiceKeyHeld))
-            toneGenFreeVoice (v);
-        v = next;
-    }
 }
 
 // --- Notes and controllers (recorded) ------------------------------------------------------------

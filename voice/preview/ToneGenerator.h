@@ -421,6 +421,13 @@ public:
     // control update and give a drum entry's random pitch.
     uint32_t randomValue = 0;
 
+    // --- Control rate: envelopes, LFOs, glides, start delays and the ramps ------------------
+
+    uint16_t modulationLfoPhase = 0;
+    // The factor of a falling segment over n ticks, rate^n / 32,768^(n - 1),
+    // taken one tick at a time so that no power is ever formed.
+    static int32_t fallingFactor (int rate, int ticks);
+
 private:
     void resetPart (int index);
     // Monophonic play: the held keys, the sounding note and legato phrases.
@@ -452,6 +459,20 @@ private:
     void dampVoice (int voice);
     int stealVoice (uint32_t noteWord);
     int reuse (int voice);
+
+    // Control rate: envelopes and LFOs of a voice just started, pitch, cutoff
+    // and levels written at once; the envelopes' release at note-off.
+    void startVoiceControl (int voice, const uint8_t* element);
+    void releaseEnvelopes (int voice);
+    void updateVoice (int voice, int ticks);
+    void writePitch (int voice, int pitch);
+    void writeCutoff (int voice, int cutoff, int rampFrames);
+    void writeLevel (int voice, int half, int level, int rampFrames);
+    // Per voice, the element it was started from: its segment words stay
+    // where the envelopes point while it sounds.
+    static constexpr size_t elementBytes = 240;
+    std::array<std::array<uint8_t, elementBytes>, voiceCount> voiceElements {};
+    int pendingTicks = 0;
 
     void renderPass (int frames, float* left, float* right);
     void renderVoice (VoiceRegisters& voice, int frames, float* left, float* right) const;

@@ -99,11 +99,13 @@ protected:
         pool = std::move (bytes);
         g->setSamplePool (pool.data(), pool.size());
     }
+    // Voices on and not in their release: a released voice rings on through
+    // its envelopes' release, which the control-rate tests follow.
     std::vector<int> soundingVoices() const
     {
         std::vector<int> on;
         for (int v = 0; v < ToneGenerator::voiceCount; ++v)
-            if (g->registers (v).isOn())
+            if (g->registers (v).isOn() && (g->voices[(size_t) v].state & (voiceReleased | voiceKeyHeld)) != voiceReleased)
                 on.push_back (v);
         return on;
     }
@@ -221,6 +223,7 @@ TEST_F (Notes, PedalsHoldWhatTheyCaughtUntilTheyGoUp)
     EXPECT_EQ (soundingNotes(), (std::vector<int> { 60, 60 }));
     g->toneGenSostenuto (0, 0);
     EXPECT_TRUE (soundingNotes().empty());
+    peaks (40 * ToneGenerator::tickFrames); // the releases end, or the sustain pedal would catch them
 
     // Sustain holds every released note; all notes off 1 changes nothing, 0
     // leaves the pedal's notes, 3 ends them.
@@ -280,10 +283,11 @@ TEST_F (Notes, AMonophonicPartFallsBackToTheKeyStillHeldWithTheLastVelocity)
     ASSERT_EQ (soundingVoices().size(), 1u);
     const int v = soundingVoices()[0];
     EXPECT_EQ (g->voices[(size_t) v].state & voiceNoteMask, 60u << 8) << "60 sounds again";
-    EXPECT_EQ (g->registers (v).level, levelOf (90)) << "with 64's velocity";
+    EXPECT_EQ (g->voices[(size_t) v].amp[0].level, levelOf (90)) << "with 64's velocity";
 
     g->toneGenNoteOnOff (60, 0);
     EXPECT_TRUE (soundingVoices().empty());
+    peaks (40 * ToneGenerator::tickFrames); // the release
     EXPECT_EQ (peaks(), std::make_pair (0.0f, 0.0f));
 }
 
@@ -407,7 +411,7 @@ TEST_F (Notes, Sensitivity127OverTheWholeRangeFollowsTheVelocity)
         g->toneGenNoteOnOff (60, v);
         const int value = (v - 1) * 256; // the sensitivity's value, read through curve 0
         const int c = value >> 8;
-        EXPECT_EQ (g->registers (soundingVoices().back()).level, std::max (1, 127 * 256 * c * c / 16384)) << v;
+        EXPECT_EQ (g->voices[(size_t) soundingVoices().back()].amp[0].level, std::max (1, 127 * 256 * c * c / 16384)) << v;
     }
 }
 
@@ -468,8 +472,8 @@ TEST_F (Notes, BrokenImagesPlayNothingAndReadNothingOutside)
     g->parts[0].footValue = 40;
     g->toneGenNoteOnOff (60, 99);
     ASSERT_EQ (soundingVoices().size(), 1u) << "a velocity one below the range matches under key select";
-    EXPECT_GE (g->registers (0).level, 1);
-    EXPECT_LE (g->registers (0).level, 32767);
+    EXPECT_GE (g->voices[0].amp[0].level, 1);
+    EXPECT_LE (g->voices[0].amp[0].level, 32767);
 }
 
 // --- What an element start leaves on the voice ---------------------------------------------------
@@ -740,7 +744,7 @@ TEST_P (KeyOffElements, WaitForTheNoteOffOfTheirNote)
         EXPECT_EQ (voice.state & (voiceKeyOffWaiting | voiceKeyOffOn), voiceKeyOffOn);
         EXPECT_EQ (voice.keyOffLevel, uint16_t (c.value));
         EXPECT_EQ (voice.eg[2].value, c.value);
-        EXPECT_EQ (voice.eg[2].target, c.target);
+        EXPECT_EQ (voice.eg[2].target, g->voices[0].eg[2].target) << "the released voice's, now its release's";
         EXPECT_GT (peaks().first, 0.0f);
     }
     else
@@ -811,17 +815,19 @@ TEST_F (Notes, TheSustainPedalCatchesAReleasedVoiceBackToItsSustainSegment)
     g->toneGenNoteOnOff (60, 100);
     g->toneGenNoteOnOff (62, 100);
     putIntoRelease (g->voices[0], 5000, 100);
+    const auto heldFlags = g->voices[1].eg[2].flags;
     g->toneGenSustain (0, 127);
     const auto& amp = g->voices[0].eg[2];
     EXPECT_EQ (amp.flags & 0xFF00, 0x4000u) << "the sustain segment again";
     EXPECT_EQ (amp.target, 80 * 256);
     EXPECT_EQ (amp.value, 5000) << "the value is kept";
     EXPECT_EQ (g->voices[0].state & voiceReleased, 0u);
-    EXPECT_EQ (g->voices[1].eg[2].flags, 0u) << "a key still held is not touched";
+    EXPECT_EQ (g->voices[1].eg[2].flags, heldFlags) << "a key still held is not touched";
 
     g->toneGenSustain (0, 0);
-    EXPECT_FALSE (g->registers (0).isOn()) << "released again with the pedal";
-    EXPECT_TRUE (g->registers (1).isOn());
+    EXPECT_NE (g->voices[0].state & voiceReleased, 0u) << "released again with the pedal";
+    EXPECT_EQ (amp.flags & 0xFF00, 0x8000u);
+    EXPECT_EQ (g->voices[1].state & voiceReleased, 0u);
 }
 
 TEST_F (Notes, TheDamperRestartsTheReleaseLongerByItsLevel)
