@@ -475,7 +475,6 @@ private:
     int pendingTicks = 0;
 
     void renderPass (int frames, float* left, float* right);
-    void renderVoice (VoiceRegisters& voice, int frames, float* left, float* right) const;
     bool playsInsidePool (const VoiceRegisters& voice) const;
 
     std::array<VoiceRegisters, registerSlots> registerFile {};
