@@ -36,13 +36,15 @@ void apply (ToneGenerator& generator, const CommonBlockChange& change)
             auto& amplitude = part.modDest[amplitudeTarget];
             pitch.lfoDepths[2] = change.number != 0 ? int8_t (change.value) : 0;
             amplitude.lfoDepths[2] = change.number != 0 ? 0 : int8_t (-change.value);
+            // Both destinations are recomputed before the wheel leaves one, so
+            // that the one it leaves keeps no offset of the old depth.
+            for (auto* d : { &pitch, &amplitude })
+                d->sources |= uint16_t (wheelSource >> 16);
+            generator.toneGenUpdateModulation (wheelSource, 0);
             // The wheel reaches a destination while it has a depth there.
             for (auto* d : { &pitch, &amplitude })
-            {
-                const bool wheel = d->baseDepths[2] != 0 || d->lfoDepths[2] != 0;
-                d->sources = uint16_t (wheel ? d->sources | (wheelSource >> 16) : d->sources & ~(wheelSource >> 16));
-            }
-            generator.toneGenUpdateModulation (wheelSource, 0);
+                if (d->baseDepths[2] == 0 && d->lfoDepths[2] == 0)
+                    d->sources &= uint16_t (~(wheelSource >> 16));
             break;
         }
         case CommonBlockChange::playMode: generator.setLegato (0, change.value == 4); break;

@@ -88,7 +88,6 @@ public:
     KerNthread renderThread;
 
     // What the audition part holds (while the render thread is stopped).
-    int auditionController (int number) const { return generator.recordedController (number); }
     int noteVelocity (int note) const { return generator.recordedVelocity (note); }
     bool drumMode() const { return (generator.parts[0].mode & drumPartMode) != 0; }
 

@@ -1,6 +1,7 @@
 // Notes: velocity shaping and note shift, the split search, and the start of
 // one voice per matching element (sample registers, level, pan and pitch).
 #include "voice/model/ByteOrder.h"
+#include "voice/preview/ToneGenPan.h"
 #include "voice/preview/ToneGenSplits.h"
 #include "voice/preview/ToneGenTables.h"
 #include "voice/preview/ToneGenerator.h"
@@ -122,9 +123,6 @@ int elementLevel (const uint8_t* e, int L, int key, int c)
 // An LFO depth byte made positive (-128 gives 127); its sign only moves the LFO's start phase.
 int lfoDepthOf (uint8_t depth) { return std::min (std::abs (signedByte (depth)), 127); }
 
-// A depth or time x scaled by a part controller c (64 leaves it as it is).
-int scaledByController (int x, int c) { return (c <= 64 ? x * c : x * 64 + (128 - x) * (c - 64)) * 4 / 256; }
-
 // Key-tracked pitch of a note: 128 is normal tracking around the refer note.
 int trackedPitch (int note, uint16_t follow)
 {
@@ -201,30 +199,6 @@ int velocityResonance (const uint8_t* e, int g)
     else if (t < 0)
         resonance += int64_t (-t) * (46080 - resonance) * g / 32768 * 2 / 128;
     return (int) std::clamp<int64_t> (resonance, 0, 46080);
-}
-
-// The pan law: the element's right (a) and left (b) levels rotated by the part's pan.
-uint16_t rotatedPan (int a, int b, int pan)
-{
-    const int j = std::abs (std::clamp (pan, -64, 63));
-    const int k = j == 0 ? 63 : ToneGenTables::quarterSine[size_t (128 - j)] / 512;
-    const int s = (pan < 0 ? -1 : 1) * (ToneGenTables::quarterSine[size_t (j)] / 512);
-    bool keepLeft = true, keepRight = true;
-    if (b == 0)
-    {
-        b = a;
-        keepLeft = false;
-    }
-    else if (a == 0)
-    {
-        a = b;
-        keepRight = false;
-    }
-    int left = (std::max (0, k * b - s * a) + std::max (0, -(k * a + s * b))) / 128;
-    int right = (std::max (0, -(k * b - s * a)) + std::max (0, k * a + s * b)) / 128;
-    left = keepLeft ? (left == 1 ? 2 : left) : 0;
-    right = keepRight ? (right == 1 ? 2 : right) : 0;
-    return uint16_t (left << 8 | right);
 }
 } // namespace
 
@@ -524,7 +498,7 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
         auto& half = voice.amp[(size_t) h];
         half.level = int16_t (elementLevel (e, e[levelByte + 4 * h] & 0x7F, key, c));
         half.lfoDepth = uint8_t (lfoDepthOf (e[ampLfoDepthByte + 4 * h]));
-        half.scaledLfoDepth = uint8_t (scaledByController (half.lfoDepth, part.vibratoDepth));
+        half.scaledLfoDepth = uint8_t (controllerScaled (half.lfoDepth, part.vibratoDepth));
     }
 
     // Pan (bit 15 of bytes 76-77: from the key pan table), rotated by the part's pan.
@@ -556,7 +530,7 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     pitch.offset = int16_t (std::clamp (offset, -32767, 32767));
     pitch.envelopeDepth = int16_t (envelopeDepth (e + pitchEnvelopeCurveByte, g, 64));
     pitch.lfoDepth = uint8_t (lfoDepthOf (e[pitchLfoDepthByte]));
-    pitch.scaledLfoDepth = uint8_t (scaledByController (pitch.lfoDepth, part.vibratoDepth));
+    pitch.scaledLfoDepth = uint8_t (controllerScaled (pitch.lfoDepth, part.vibratoDepth));
 
     // Filter: smoothing, cutoff with key follow and velocity, the depths and the resonance.
     toneGenWriteRegister (smoothingRegister, index, readU16LE (e + smoothingWord) & 0x7FFF);
@@ -564,13 +538,10 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     voice.baseCutoff = uint16_t (cutoff);
     const int filterLfo = lfoDepthOf (e[filterLfoDepthByte]);
     const int filterDepth = std::clamp (envelopeDepth (e + filterEnvelopeCurveByte, g, 128) / 256, -128, 127);
-    voice.filterWord = uint32_t (filterLfo) | uint32_t (scaledByController (filterLfo, part.vibratoDepth)) << 8
+    voice.filterWord = uint32_t (filterLfo) | uint32_t (controllerScaled (filterLfo, part.vibratoDepth)) << 8
                        | uint32_t (e[cutoffOffsetByte]) << 16 | uint32_t (uint8_t (filterDepth)) << 24;
     voice.resonanceBase = uint16_t (velocityResonance (e, g));
-    const int c64 = part.resonance;
-    const int resonance = voice.resonanceBase;
-    const int damping = c64 == 64 ? std::max (resonance, 5080) : std::clamp (resonance * c64 / 64, 5080, 46080);
-    toneGenWriteRegister (resonanceRegister, index, uint32_t (damping / 2) << 16);
+    toneGenWriteRegister (resonanceRegister, index, resonanceRegisterValue (voice.resonanceBase, part.resonance));
 
     // A drum entry's release shaping slows or speeds the amplitude release (32,768 neutral).
     voice.releaseModifier = context.drumEntry != nullptr

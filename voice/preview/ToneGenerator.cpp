@@ -23,11 +23,12 @@ void ToneGenerator::toneGenInit()
         resetPart (p);
     modulationLfoSpeed = 3328;
     modulationLfoPhase = 0;
+    modulationLfoValue = 0;
     randomValue = 0;
     pendingTicks = 0;
+    partBlocks.fill ({});
     resetDrumMaps();
     noteVelocities.fill (0);
-    controllerValues.fill (-1);
 }
 
 void ToneGenerator::toneGenReset()
@@ -104,12 +105,6 @@ void ToneGenerator::setLegato (int index, bool on)
     toneGenReleaseAll (index);
 }
 
-uint16_t ToneGenerator::volumeGain (int volume, int expression)
-{
-    const int64_t q = (int64_t (127) * volume * expression * 127) >> 21;
-    return uint16_t (2 * q * q);
-}
-
 void ToneGenerator::resetPart (int index)
 {
     auto& part = parts[(size_t) index];
@@ -118,22 +113,14 @@ void ToneGenerator::resetPart (int index)
     pitch.bendDepth = 2;
     pitch.sources = uint16_t ((pitchBendSource | wheelSource) >> 16);
     pitch.lfoDepths[2] = 16;
-    part.volumeGain = volumeGain (part.volume, part.expression);
+    updateVolumeGain (index);
     part.voiceReserve = isBlockDrumChannel (index) ? 130 : 2;
     part.channel = uint8_t (index & 15);
     if (isBlockDrumChannel (index))
         part.mode |= drumPartMode;
 }
 
-// --- Notes and controllers (recorded) ------------------------------------------------------------
-
-void ToneGenerator::toneGenControlChange (int controller, int value)
-{
-    if (controller >= 0 && controller < 128)
-        controllerValues[(size_t) controller] = int16_t (value);
-}
-
-void ToneGenerator::toneGenUpdateModulation (uint32_t, int) {}
+// --- Notes ---------------------------------------------------------------------------------------
 
 void ToneGenerator::toneGenReleaseAll (int p)
 {
@@ -152,9 +139,4 @@ void ToneGenerator::toneGenReleaseAll (int p)
 int ToneGenerator::recordedVelocity (int note) const
 {
     return note >= 0 && note < 128 ? noteVelocities[(size_t) note] : 0;
-}
-
-int ToneGenerator::recordedController (int controller) const
-{
-    return controller >= 0 && controller < 128 ? controllerValues[(size_t) controller] : -1;
 }

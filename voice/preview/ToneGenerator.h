@@ -154,6 +154,8 @@ struct ToneGenPart
     uint32_t damperOn = 0;
     uint32_t damperMaxNote = 127;
     std::array<uint8_t, 128> sostenutoNotes {};
+    // Controllers 16-19, 21-23, 26 and 85: kept, not used.
+    std::array<uint8_t, 9> controllerScratch {};
 };
 
 // Bits of ToneGenVoice::state (0: the voice is free).
@@ -363,8 +365,8 @@ public:
     // Play mode 4 on (legato) or off (the legato phrase forgotten); either
     // releases the part's voices.
     void setLegato (int part, bool on);
-    // 2 x q^2 with q = (127 x volume x expression x 127) >> 21.
-    static uint16_t volumeGain (int volume, int expression);
+    // 2 x q^2 with q = (blockVolume x volume x expression x 127) >> 21.
+    static uint16_t volumeGain (int volume, int expression, int blockVolume = 127);
 
     // --- Voices ----------------------------------------------------------------------------
 
@@ -394,8 +396,8 @@ public:
     void resetDrumMaps();
 
     // --- Notes and controllers -------------------------------------------------------------
-    // Notes start and release voices; the last velocity per note and value per
-    // controller of the audition part are also kept. Controllers are only recorded.
+    // Notes start and release voices; the last velocity per note of the
+    // audition part is also kept.
 
     void toneGenNoteOnOff (int note, int velocity);
     // Every voice of the part damped and switched off at once.
@@ -409,12 +411,40 @@ public:
     void toneGenAllNotesOff (int part, int value);
     // The 16.16 step of a pitch value (256 a semitone, 16,384 one sample per frame).
     static uint32_t stepForPitch (int pitch);
+    // A control change on the audition part (values limited to 0..127).
     void toneGenControlChange (int controller, int value);
+    // Recomputes the part's pitch, amplitude and filter offsets that the
+    // source bits reach.
     void toneGenUpdateModulation (uint32_t sources, int part);
     void toneGenReleaseAll (int part);
 
     int recordedVelocity (int note) const;       // 0 when not sounding
-    int recordedController (int controller) const; // -1 until sent
+
+    // --- Controllers, parameter numbers and modulation ---------------------------------------
+
+    // Settings a block of 16 parts shares (part parameters 64 to 67).
+    struct PartBlock
+    {
+        uint8_t volume = 127;
+        int16_t fineTune = 0; // 1/256 semitone, before doubling
+        int8_t pan = 0;
+        int8_t coarseTune = 0;
+    };
+    std::array<PartBlock, partCount / 16> partBlocks {};
+    // The modulation LFO's last value (-32,767..32,767), kept by the control update.
+    int16_t modulationLfoValue = 0;
+
+    // Data entry on the audition part's selected parameter: controller 6
+    // (msb) or 38.
+    void toneGenParameterChange (bool msb, int value);
+    // A raw LFO depth, speed or delay under the vibrato controllers 76-78
+    // (64 leaves it): (c <= 64 ? x c : 64 x + (128 - x)(c - 64)) x 4 / 256.
+    static int controllerScaled (int x, int c);
+    // The part's gain from its volume, expression and its block's volume.
+    void updateVolumeGain (int part);
+    // The resonance register of a voice from its element's resonance under
+    // the part's controller 71 (64 keeps it, above a floor).
+    static uint32_t resonanceRegisterValue (int base, int controller);
 
     // --- Element start and note-off companions -------------------------------------------------
     // The engine's random value; its high 16 bits grow by 0x1279 on every
@@ -429,6 +459,18 @@ public:
     static int32_t fallingFactor (int rate, int ticks);
 
 private:
+    // Controllers: parameter numbers and the part settings sounding voices follow.
+    void nonRegisteredParameter (int part, int msb, int lsb, int value);
+    void drumEntryParameter (DrumEntry& entry, int msb, int value);
+    void partParameter (int parameter, int value);
+    // Part fine tune, pan and note shift from the part's and its block's values.
+    void setFineTune (int part, int fineTune);
+    void updatePan (int part);
+    void updateNoteShift (int part);
+    // Controllers 76 and 77 on the part's sounding voices.
+    void rescaleLfoSpeeds (int part);
+    void rescaleLfoDepths (int part);
+
     void resetPart (int index);
     // Monophonic play: the held keys, the sounding note and legato phrases.
     void monophonicNote (int part, int note, int velocity);
@@ -491,5 +533,4 @@ private:
     int64_t ticksRun = 0;
 
     std::array<int16_t, 128> noteVelocities {};
-    std::array<int16_t, 128> controllerValues {};
 };

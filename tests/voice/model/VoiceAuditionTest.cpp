@@ -57,6 +57,9 @@ protected:
     }
 
     PreviewEngineState& engine() { return *PreviewEngineState::getInstance(); }
+    ToneGenPart& part() { return engine().generator.parts[0]; }
+    // Controller 86 as the audition part holds it: value x 2 - 128 from 64 on, else 0.
+    int damperLevel() { return part().damperLevel; }
     void setOctave (int octave) { voice->common[VoiceCommonBlock::rightOctave] = uint8_t (int8_t (octave)); }
     // The message in a heap block of exactly its size, so a read past it is seen.
     void receive (const Bytes& message)
@@ -201,9 +204,9 @@ TEST_F (Audition, TheModulationWheelIsTheOnlyControllerTaken)
     receive ({ 0xB2, 1, 99 });
     receive ({ 0xB0, 7, 11 });
     receive ({ 0xB0, 64, 127 });
-    EXPECT_EQ (engine().auditionController (1), 99);
-    EXPECT_EQ (engine().auditionController (7), -1);
-    EXPECT_EQ (engine().auditionController (64), -1);
+    EXPECT_EQ (part().modWheel, 99);
+    EXPECT_EQ (part().volume, 100);
+    EXPECT_EQ (part().mode & sustainMode, 0);
 }
 
 struct BendCase
@@ -235,15 +238,17 @@ TEST_F (Audition, TheSustainReportFollowsPedalOverPanel)
     voice->common[24] = 85;  // half pedal
     voice->common[25] = 100; // pedal
     receive (sustainReport (1, 1)); // panel on
-    EXPECT_EQ (engine().auditionController (86), 90);
+    EXPECT_EQ (damperLevel(), 90 * 2 - 128);
     receive (sustainReport (0, 127)); // pedal down wins over the panel
-    EXPECT_EQ (engine().auditionController (86), 100);
+    EXPECT_EQ (damperLevel(), 100 * 2 - 128);
     receive (sustainReport (0, 40)); // half down
-    EXPECT_EQ (engine().auditionController (86), 85);
+    EXPECT_EQ (damperLevel(), 85 * 2 - 128);
     receive (sustainReport (0, 0)); // pedal up: the panel again
-    EXPECT_EQ (engine().auditionController (86), 90);
+    EXPECT_EQ (damperLevel(), 90 * 2 - 128);
+    EXPECT_EQ (part().damperOn, 1u);
     receive (sustainReport (1, 0)); // panel off
-    EXPECT_EQ (engine().auditionController (86), 0);
+    EXPECT_EQ (damperLevel(), 0);
+    EXPECT_EQ (part().damperOn, 0u);
     EXPECT_EQ (voice->pedalState, 0);
     EXPECT_EQ (voice->panelSustainOn, 0);
 }
@@ -251,12 +256,12 @@ TEST_F (Audition, TheSustainReportFollowsPedalOverPanel)
 TEST_F (Audition, ASustainReportThatChangesNothingSendsNothing)
 {
     receive (sustainReport (0, 127));
-    ASSERT_EQ (engine().auditionController (86), 100);
-    engine().generator.toneGenControlChange (86, 7); // a marker the repeated report must leave alone
+    ASSERT_EQ (damperLevel(), 100 * 2 - 128);
+    part().damperLevel = 7; // a marker the repeated report must leave alone
     receive (sustainReport (0, 127));
-    EXPECT_EQ (engine().auditionController (86), 7);
+    EXPECT_EQ (damperLevel(), 7);
     receive (sustainReport (1, 1)); // the panel under a held pedal changes nothing either
-    EXPECT_EQ (engine().auditionController (86), 7);
+    EXPECT_EQ (damperLevel(), 7);
     EXPECT_EQ (voice->panelSustainOn, 1);
 }
 
@@ -296,8 +301,8 @@ TEST_F (Audition, ShortAndForeignMessagesAreDroppedWithoutReadingPastThem)
         receive (message);
     EXPECT_TRUE (recorder.events.empty());
     EXPECT_EQ (voice->pedalState, 0);
-    EXPECT_EQ (engine().auditionController (86), -1);
-    EXPECT_EQ (engine().auditionController (1), -1);
+    EXPECT_EQ (part().damperOn, 0u);
+    EXPECT_EQ (part().modWheel, 0);
     EXPECT_EQ (engine().generator.parts[0].pitchBend, 0);
     voice->handleAuditionMidi (nullptr, 3);
 }
@@ -332,10 +337,13 @@ TEST_F (Audition, TheCommonBlockAndSustainValuesReachTheEngine)
     voice->common[6] = 77;
     applyCommonToPreview (voice->common);
     EXPECT_EQ (engine().controllerCache, voice->common.bytes);
-    sendPreviewController86 (33);
-    EXPECT_EQ (engine().auditionController (86), 33);
+    sendPreviewController86 (97);
+    EXPECT_EQ (damperLevel(), 97 * 2 - 128);
+    sendPreviewController86 (33); // below 64: no damper
+    EXPECT_EQ (damperLevel(), 0);
+    EXPECT_EQ (part().damperOn, 0u);
     sendPreviewModulation (12);
-    EXPECT_EQ (engine().auditionController (1), 12);
+    EXPECT_EQ (part().modWheel, 12);
 }
 
 // --- The common settings on the keyboard -------------------------------------------------------

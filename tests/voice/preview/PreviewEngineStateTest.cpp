@@ -117,8 +117,9 @@ INSTANTIATE_TEST_SUITE_P (
 TEST_F (PreviewEngine, TheCommonBlockReachesTheAuditionPartOnce)
 {
     sendChangedControllers (newVoiceBlock());
-    EXPECT_EQ (engine().auditionController (7), 100);
-    EXPECT_EQ (engine().auditionController (5), 18);
+    EXPECT_EQ (part().volume, 100);
+    EXPECT_EQ (part().volumeGain, 18818);
+    EXPECT_EQ (part().portamentoSpeed, 352) << "portamento time 18";
     EXPECT_TRUE (part().mode & velocityScalingMode);
     EXPECT_EQ (part().modDest[pitchTarget].bendDepth, 2);
     EXPECT_EQ (part().modDest[pitchTarget].lfoDepths[2], 80);
@@ -127,11 +128,11 @@ TEST_F (PreviewEngine, TheCommonBlockReachesTheAuditionPartOnce)
 
     engine().generator.toneGenControlChange (7, 1); // a marker the same block must leave alone
     sendChangedControllers (newVoiceBlock());
-    EXPECT_EQ (engine().auditionController (7), 1);
+    EXPECT_EQ (part().volume, 1);
 
     PreviewEngineState::resetControllerCache();
     sendChangedControllers (newVoiceBlock());
-    EXPECT_EQ (engine().auditionController (7), 100) << "after a reset everything is sent again";
+    EXPECT_EQ (part().volume, 100) << "after a reset everything is sent again";
 }
 
 TEST_F (PreviewEngine, TheModulationTypeMovesTheWheelsDepthBetweenPitchAndAmplitude)
@@ -144,6 +145,9 @@ TEST_F (PreviewEngine, TheModulationTypeMovesTheWheelsDepthBetweenPitchAndAmplit
     EXPECT_EQ (pitch.lfoDepths[2], 0);
     EXPECT_EQ (amplitude.lfoDepths[2], -80);
     EXPECT_TRUE (amplitude.sources & (wheelSource >> 16));
+    previewModulation (127);
+    EXPECT_EQ (amplitude.lfoDepth, 2 * 127 * -80);
+    EXPECT_EQ (pitch.lfoDepth, 0);
 
     block[22] = 1;
     sendChangedControllers (block);
@@ -151,6 +155,9 @@ TEST_F (PreviewEngine, TheModulationTypeMovesTheWheelsDepthBetweenPitchAndAmplit
     EXPECT_EQ (amplitude.lfoDepths[2], 0);
     EXPECT_FALSE (amplitude.sources & (wheelSource >> 16));
     EXPECT_TRUE (pitch.sources & (pitchBendSource >> 16)) << "the bend stays";
+    EXPECT_EQ (pitch.lfoDepth, 2 * 127 * 80 / 32) << "the wheel, still up, now reaches the pitch";
+    EXPECT_EQ (amplitude.lfoDepth, 0) << "and leaves no tremolo behind";
+    EXPECT_EQ (part().ampMod, 0);
 }
 
 TEST_F (PreviewEngine, LegatoIsOnOnlyInPlayModeFourAndModeFiveChangesNothing)
@@ -162,11 +169,15 @@ TEST_F (PreviewEngine, LegatoIsOnOnlyInPlayModeFourAndModeFiveChangesNothing)
     block[20] = 5;
     sendChangedControllers (block);
     EXPECT_EQ (part().legatoMode, 1);
-    EXPECT_EQ (engine().auditionController (127), 127);
+    EXPECT_TRUE (part().mode & monophonicMode);
     block[20] = 3;
     sendChangedControllers (block);
     EXPECT_EQ (part().legatoMode, 0);
-    EXPECT_EQ (engine().auditionController (65), 127);
+    EXPECT_TRUE (part().mode & monophonicMode);
+    EXPECT_TRUE (part().mode & portamentoMode);
+    block[20] = 0;
+    sendChangedControllers (block);
+    EXPECT_FALSE (part().mode & (monophonicMode | portamentoMode));
 }
 
 TEST_F (PreviewEngine, PitchBendIsCentredOnZero)
@@ -182,8 +193,9 @@ TEST_F (PreviewEngine, ControllerEntryPointsReachTheAuditionPart)
 {
     previewControl86 (90);
     previewModulation (33);
-    EXPECT_EQ (engine().auditionController (86), 90);
-    EXPECT_EQ (engine().auditionController (1), 33);
+    EXPECT_EQ (part().damperLevel, 90 * 2 - 128);
+    EXPECT_EQ (part().damperOn, 1u);
+    EXPECT_EQ (part().modWheel, 33);
 }
 
 TEST_F (PreviewEngine, ANoteAfterAnImageChangePlaysTheNewImage)
