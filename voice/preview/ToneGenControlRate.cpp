@@ -86,6 +86,15 @@ void startSegment (ToneGenEnvelope& eg, int segment, int target, int k, int refe
                                               : ToneGenTables::attackIncrements[(size_t) k]);
 }
 
+} // namespace
+
+void ToneGenerator::startEnvelopeSegment (ToneGenEnvelope& envelope, int segment, int target, int time, int offset)
+{
+    startSegment (envelope, segment, target, rateIndex (envelope, segment, time, offset), envelope.value);
+}
+
+namespace
+{
 // What an envelope reads of the voice, its part and the drum entry.
 struct EnvelopeContext
 {
