@@ -61,9 +61,6 @@ int wordLevel (uint16_t word) { return signedByte (uint8_t (word & 0xFF)); }
 int wordTime (uint16_t word) { return (word >> 8) & 0x7F; }
 bool wordMarked (uint16_t word) { return (word & 0x8000) != 0; }
 
-// A controller applied to a 0..127 amount, 64 leaving it as it is.
-int scaledByController (int x, int c) { return (c <= 64 ? x * c : x * 64 + (128 - x) * (c - 64)) * 4 / 256; }
-
 // The rate index of a segment of time t under offset o.
 int rateIndex (const ToneGenEnvelope& eg, int segment, int t, int o)
 {
@@ -89,6 +86,15 @@ void startSegment (ToneGenEnvelope& eg, int segment, int target, int k, int refe
                                               : ToneGenTables::attackIncrements[(size_t) k]);
 }
 
+} // namespace
+
+void ToneGenerator::startEnvelopeSegment (ToneGenEnvelope& envelope, int segment, int target, int time, int offset)
+{
+    startSegment (envelope, segment, target, rateIndex (envelope, segment, time, offset), envelope.value);
+}
+
+namespace
+{
 // What an envelope reads of the voice, its part and the drum entry.
 struct EnvelopeContext
 {
@@ -264,8 +270,8 @@ void startEnvelope (ToneGenEnvelope& eg, const uint8_t* block, int g, int key, c
 
 void startLfo (ToneGenLfo& lfo, const uint8_t* block, int rawDepth, const ToneGenPart& part)
 {
-    const int delay = scaledByController (block[4] & 127, part.vibratoDelay);
-    lfo.speed = uint16_t (scaledByController (block[1] & 127, part.vibratoRate) * 128);
+    const int delay = ToneGenerator::controllerScaled (block[4] & 127, part.vibratoDelay);
+    lfo.speed = uint16_t (ToneGenerator::controllerScaled (block[1] & 127, part.vibratoRate) * 128);
     lfo.flags = uint32_t (block[0] & 0x7F) | lfoActive | (delay > 0 ? lfoDelay : 0u);
     const uint32_t fadeOutDelay = (readU16LE (block + 5) >> 7) & 0x1FF;
     lfo.timers = uint32_t (4 * delay) | uint32_t (block[5] & 0x7F) << fadeOutRateShift
@@ -554,6 +560,8 @@ void ToneGenerator::toneGenControlRateUpdate (int ticks)
 
     modulationLfoPhase = uint16_t (modulationLfoPhase + modulationLfoSpeed * n);
     const int sine = ToneGenTables::lfoWaveValue (0, modulationLfoPhase >> 8);
+    // Kept for the modulation updates that controllers run between ticks.
+    modulationLfoValue = int16_t (sine);
     for (auto& part : parts)
     {
         int16_t* offsets[] = { &part.pitchMod, &part.filterMod, &part.ampMod };

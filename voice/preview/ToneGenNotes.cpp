@@ -531,8 +531,6 @@ void ToneGenerator::startElement (const NoteContext& context, const SplitMatch& 
     pitch.envelopeDepth = int16_t (envelopeDepth (e + pitchEnvelopeCurveByte, g, 64));
     pitch.lfoDepth = uint8_t (lfoDepthOf (e[pitchLfoDepthByte]));
     pitch.scaledLfoDepth = uint8_t (controllerScaled (pitch.lfoDepth, part.vibratoDepth));
-    const int sounding = std::clamp (pitch.current + pitch.offset + part.pitchMod, 0, 65535);
-    toneGenWriteRegister (stepRegister, index, stepForPitch (sounding));
 
     // Filter: smoothing, cutoff with key follow and velocity, the depths and the resonance.
     toneGenWriteRegister (smoothingRegister, index, readU16LE (e + smoothingWord) & 0x7FFF);
@@ -682,7 +680,7 @@ const uint8_t* envelopeBlock (const ElementParameters& e, int n) { return e.byte
 int segmentLevel (const uint8_t* block, int segment) { return signedByte (block[4 + 2 * segment]); }
 int segmentTime (const uint8_t* block, int segment) { return block[5 + 2 * segment] & 0x7F; }
 
-constexpr uint32_t envelopeActive = 0x1, envelopeRunning = 0x4, segmentMarkers = 0xFF00;
+constexpr uint32_t envelopeActive = 0x1, envelopeRunning = 0x4;
 constexpr int sustainSegment = 3, releaseSegment = 4;
 uint32_t markerOf (int segment) { return 0x800u << segment; }
 int currentSegment (uint32_t flags)
@@ -705,23 +703,11 @@ int envelopeCount (uint32_t state) { return (state & voiceDual) != 0 ? 4 : 3; }
 // A time lengthened by the damper level, as a release lengthens it.
 int lengthened (int time, int damperLevel) { return time + (127 - time) * damperLevel / 128; }
 
-// Starts a segment toward level x 256 from the value the envelope holds, at
-// the rate its time, key and velocity factors and the offset give.
+// Starts a segment toward level x 256 and sets the envelope running again.
 void restartSegment (ToneGenEnvelope& envelope, int segment, int level, int time, int offset)
 {
-    int x = envelope.keyRate * time / 2;
-    if ((envelope.flags & (0x8u << segment)) != 0)
-        x = x * envelope.velocityRate * 2 / 128;
-    if (offset != 64)
-    {
-        int c = 4064 - x;
-        c = offset < 65 ? std::min (c + (63 - offset) * c * 2 / 128, 4064) : (127 - offset) * c * 2 / 128;
-        x = std::min (4064 - c, 3136);
-    }
-    const auto k = (size_t) std::clamp (x / 32, 1, 127);
-    envelope.target = int16_t (level * 256);
-    envelope.rate = uint16_t (envelope.target < envelope.value ? ToneGenTables::decayFactors[k] : ToneGenTables::attackIncrements[k]);
-    envelope.flags = (envelope.flags & ~segmentMarkers) | markerOf (segment) | envelopeRunning;
+    ToneGenerator::startEnvelopeSegment (envelope, segment, level * 256, time, offset);
+    envelope.flags |= envelopeRunning;
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -129,10 +130,132 @@ void ToneGenerator::renderFrames (int frames, float* left, float* right)
     }
 }
 
+namespace
+{
+// One voice's registers held in locals for a pass.
+struct VoiceRun
+{
+    VoiceRegisters* registers;
+    float gainLeft, gainRight, damping, smooth;
+    uint64_t loopEnd, loopLength, step, lastSample;
+    bool sixteenBit;
+    int type;
+    uint64_t position;
+    int32_t level, cutoff;
+    float state1, state2, smoothed;
+};
+
+VoiceRun startRun (VoiceRegisters& voice, uint32_t stepScale, size_t poolBytes)
+{
+    return { &voice,
+             float (voice.volume * voice.panLeft / 32768),
+             float (voice.volume * voice.panRight / 32768),
+             float (voice.resonance) / 16384.0f,
+             float (voice.smoothing) / 32768.0f,
+             voice.loopEnd << 12,
+             (voice.loopEnd - voice.loopStart) << 12,
+             (uint64_t (voice.step) * stepScale) >> 16,
+             (voice.format != 0 ? poolBytes / 2 : poolBytes) - 1,
+             voice.format != 0,
+             voice.filterType,
+             voice.position,
+             voice.level,
+             voice.cutoff,
+             voice.filterState1,
+             voice.filterState2,
+             voice.smoothedOut };
+}
+
+void endRun (const VoiceRun& run)
+{
+    auto& voice = *run.registers;
+    voice.position = run.position;
+    voice.level = run.level;
+    voice.cutoff = run.cutoff;
+    voice.filterState1 = run.state1;
+    voice.filterState2 = run.state2;
+    voice.smoothedOut = run.smoothed;
+}
+
+// One frame of one voice, added to the mix.
+inline void renderFrame (VoiceRun& run, const uint8_t* pool, float& left, float& right)
+{
+    const auto& voice = *run.registers;
+    run.level = ramp (run.level, voice.levelStep, voice.levelTarget);
+    run.cutoff = ramp (run.cutoff, voice.cutoffStep, voice.cutoffTarget);
+
+    const uint64_t n = run.position >> 16;
+    const int64_t frac = int64_t (run.position & 0xFFFF);
+    // The pool's last sample is its own neighbour.
+    const uint64_t next = n < run.lastSample ? n + 1 : n;
+    const int32_t s0 = run.sixteenBit ? sample16 (pool, n) : sample8 (pool, n);
+    const int32_t s1 = run.sixteenBit ? sample16 (pool, next) : sample8 (pool, next);
+    const float x = float (s0 + int32_t ((int64_t (s1 - s0) * frac) >> 16)) * (1.0f / 32768.0f);
+    const float f = float (run.cutoff) * (1.0f / 32768.0f);
+
+    float out;
+    if (run.type == onePoleFilter)
+    {
+        const float c = 1.0f - f;
+        out = (x + run.state1) * c - (2.0f * c - 1.0f) * run.state2;
+        run.state1 = x;
+        run.state2 = out;
+    }
+    else
+    {
+        run.state1 += f * run.state2;
+        const float highPass = x - run.state1 - run.damping * run.state2;
+        run.state2 += f * highPass;
+        const float y = run.type == highPassFilter ? highPass : (run.type == bandPassFilter ? run.state2 : run.state1);
+        out = run.smoothed * run.smooth + (1.0f - run.smooth) * y;
+        run.smoothed = out;
+    }
+
+    const float v = float (run.level) * out * (1.0f / 32768.0f);
+    left += run.gainLeft * v * (1.0f / 32.0f);
+    right += run.gainRight * v * (1.0f / 32.0f);
+
+    run.position += run.step;
+    if (run.position >= run.loopEnd)
+        run.position = run.loopEnd - run.loopLength + (run.position - run.loopEnd) % run.loopLength;
+}
+
+// The frames of `count` voices, mixed in voice order.
+template <int count>
+void mixRuns (VoiceRun* runs, const uint8_t* pool, int frames, float* left, float* right)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        float l = left[i], r = right[i];
+        for (int k = 0; k < count; ++k)
+            renderFrame (runs[k], pool, l, r);
+        left[i] = l;
+        right[i] = r;
+    }
+    for (int k = 0; k < count; ++k)
+        endRun (runs[k]);
+}
+} // namespace
+
 void ToneGenerator::renderPass (int frames, float* left, float* right)
 {
     std::fill (left, left + frames, 0.0f);
     std::fill (right, right + frames, 0.0f);
+    // Each voice's filter is one long chain of dependent steps; voices are
+    // rendered in fours so that the processor runs their chains side by side.
+    // The mix still adds them in voice order, so the output is the same.
+    std::array<VoiceRun, 4> runs;
+    int count = 0;
+    const auto flush = [&] {
+        switch (count)
+        {
+            case 1: mixRuns<1> (runs.data(), pool, frames, left, right); break;
+            case 2: mixRuns<2> (runs.data(), pool, frames, left, right); break;
+            case 3: mixRuns<3> (runs.data(), pool, frames, left, right); break;
+            default: mixRuns<4> (runs.data(), pool, frames, left, right); break;
+        }
+        count = 0;
+    };
     for (int v = 0; v < voiceCount; ++v)
     {
         auto& voice = registerFile[(size_t) v];
@@ -145,8 +268,12 @@ void ToneGenerator::renderPass (int frames, float* left, float* right)
             voice.status |= voiceOffStatus;
             continue;
         }
-        renderVoice (voice, frames, left, right);
+        runs[(size_t) count++] = startRun (voice, stepScale, poolBytes);
+        if (count == (int) runs.size())
+            flush();
     }
+    if (count > 0)
+        flush();
 }
 
 bool ToneGenerator::playsInsidePool (const VoiceRegisters& voice) const
@@ -155,70 +282,4 @@ bool ToneGenerator::playsInsidePool (const VoiceRegisters& voice) const
     // Positions stay below the loop end; a loop of no length would never wrap.
     return (voice.position >> 16) < samples && voice.loopEnd > voice.loopStart
            && (voice.loopEnd + 15) / 16 <= samples;
-}
-
-void ToneGenerator::renderVoice (VoiceRegisters& voice, int frames, float* left, float* right) const
-{
-    const float gainLeft = float (voice.volume * voice.panLeft / 32768);
-    const float gainRight = float (voice.volume * voice.panRight / 32768);
-    const float damping = float (voice.resonance) / 16384.0f;
-    const float smooth = float (voice.smoothing) / 32768.0f;
-    const uint64_t loopEnd = voice.loopEnd << 12;
-    const uint64_t loopLength = (voice.loopEnd - voice.loopStart) << 12;
-    const uint64_t step = (uint64_t (voice.step) * stepScale) >> 16;
-    const bool sixteenBit = voice.format != 0;
-    const uint64_t lastSample = (sixteenBit ? poolBytes / 2 : poolBytes) - 1;
-    const int type = voice.filterType;
-
-    uint64_t position = voice.position;
-    int32_t level = voice.level, cutoff = voice.cutoff;
-    float state1 = voice.filterState1, state2 = voice.filterState2, smoothed = voice.smoothedOut;
-
-    for (int i = 0; i < frames; ++i)
-    {
-        level = ramp (level, voice.levelStep, voice.levelTarget);
-        cutoff = ramp (cutoff, voice.cutoffStep, voice.cutoffTarget);
-
-        const uint64_t n = position >> 16;
-        const int64_t frac = int64_t (position & 0xFFFF);
-        // The pool's last sample is its own neighbour.
-        const uint64_t next = n < lastSample ? n + 1 : n;
-        const int32_t s0 = sixteenBit ? sample16 (pool, n) : sample8 (pool, n);
-        const int32_t s1 = sixteenBit ? sample16 (pool, next) : sample8 (pool, next);
-        const float x = float (s0 + int32_t ((int64_t (s1 - s0) * frac) >> 16)) * (1.0f / 32768.0f);
-        const float f = float (cutoff) * (1.0f / 32768.0f);
-
-        float out;
-        if (type == onePoleFilter)
-        {
-            const float c = 1.0f - f;
-            out = (x + state1) * c - (2.0f * c - 1.0f) * state2;
-            state1 = x;
-            state2 = out;
-        }
-        else
-        {
-            state1 += f * state2;
-            const float highPass = x - state1 - damping * state2;
-            state2 += f * highPass;
-            const float y = type == highPassFilter ? highPass : (type == bandPassFilter ? state2 : state1);
-            out = smoothed * smooth + (1.0f - smooth) * y;
-            smoothed = out;
-        }
-
-        const float v = float (level) * out * (1.0f / 32768.0f);
-        left[i] += gainLeft * v * (1.0f / 32.0f);
-        right[i] += gainRight * v * (1.0f / 32.0f);
-
-        position += step;
-        if (position >= loopEnd)
-            position = loopEnd - loopLength + (position - loopEnd) % loopLength;
-    }
-
-    voice.position = position;
-    voice.level = level;
-    voice.cutoff = cutoff;
-    voice.filterState1 = state1;
-    voice.filterState2 = state2;
-    voice.smoothedOut = smoothed;
 }

@@ -23,9 +23,9 @@ void ToneGenerator::toneGenInit()
         resetPart (p);
     modulationLfoSpeed = 3328;
     modulationLfoPhase = 0;
+    modulationLfoValue = 0;
     randomValue = 0;
     pendingTicks = 0;
-    modulationLfoValue = 0;
     partBlocks.fill ({});
     resetDrumMaps();
     noteVelocities.fill (0);

@@ -457,6 +457,9 @@ public:
     // The factor of a falling segment over n ticks, rate^n / 32,768^(n - 1),
     // taken one tick at a time so that no power is ever formed.
     static int32_t fallingFactor (int rate, int ticks);
+    // Starts segment `segment` of an envelope toward `target` from the value
+    // it holds, at the rate its time, key and velocity factors and `offset` give.
+    static void startEnvelopeSegment (ToneGenEnvelope& envelope, int segment, int target, int time, int offset);
 
 private:
     // Controllers: parameter numbers and the part settings sounding voices follow.
@@ -517,7 +520,6 @@ private:
     int pendingTicks = 0;
 
     void renderPass (int frames, float* left, float* right);
-    void renderVoice (VoiceRegisters& voice, int frames, float* left, float* right) const;
     bool playsInsidePool (const VoiceRegisters& voice) const;
 
     std::array<VoiceRegisters, registerSlots> registerFile {};

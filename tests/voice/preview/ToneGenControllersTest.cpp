@@ -658,3 +658,13 @@ TEST_F (Controllers, ModulationOffsetsAreLimited)
     g->toneGenUpdateModulation (aftertouchSource, 0);
     EXPECT_EQ (part().filterMod, -32768);
 }
+
+TEST_F (Controllers, TheControlRateKeepsTheModulationLfoValueThatControllersUse)
+{
+    // Four ticks move the modulation LFO a quarter of its way round and past its peak.
+    g->toneGenControlRateUpdate (4);
+    const int mlfo = g->modulationLfoValue;
+    EXPECT_GT (mlfo, 0) << "the sine after 4 x 3,328 phase steps";
+    cc (1, 127);
+    EXPECT_EQ (part().pitchMod, mlfo * part().modDest[pitchTarget].lfoDepth / 32768);
+}
