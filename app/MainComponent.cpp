@@ -136,7 +136,7 @@ MainComponent::MainComponent()
     voicePage->createTitleBar();
     voicePage->createEditAreas();
     voicePage->createFrontPage();
-    voicePage->getCommonArea().setCommonParams (getCurrentVoice()->common);
+    voicePage->getCommonArea().setCommonParams (&getCurrentVoice()->common);
     voicePage->getCommonArea().showCurrentTab();
     voicePage->getSampleArea().refreshAll();
     voicePage->showEditArea();

@@ -181,7 +181,7 @@ void VoiceLayer::setCurrentArea (int area)
 
 void VoiceLayer::refreshEditAreas()
 {
-    commonLayer->setCommonParams (voice->common);
+    commonLayer->setCommonParams (&voice->common);
     commonLayer->showCurrentTab();
     sampleLayer->refreshAll();
     showEditArea();

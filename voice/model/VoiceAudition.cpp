@@ -13,6 +13,7 @@ namespace
 constexpr int modulationController = 1;
 // The common block holds five insertion-effect parameter values.
 constexpr int storedEffectParameters = 5;
+constexpr uint16_t noEffectValue = 0xFFFF;
 
 // Bytes between F0 and F7 of the keyboard's sustain report, before its panel flag and value.
 constexpr uint8_t sustainReport[] = { 0x00, 0x3D, 0x71, 0x10, 0x10, 0x7E, 0x0B };
@@ -25,10 +26,14 @@ int sentEffectParameterCount (const VoiceCommonBlock& common, std::vector<Effect
     return std::min (storedEffectParameters, (int) parameters.size());
 }
 
+// A word of 0xFFFF holds no value (a parameter without a default): sending
+// it would hand the keyboard 7F 7F as a value, so it is left out.
 void sendEffectParameter (const VoiceCommonBlock& common, const EffectParameterDescription& parameter, int index)
 {
-    sendInsertEffectParameterSysEx (parameter.number,
-                                    common.word (VoiceCommonBlock::insertParameters + 2 * (size_t) index));
+    const uint16_t value = common.word (VoiceCommonBlock::insertParameters + 2 * (size_t) index);
+    if (value == noEffectValue)
+        return;
+    sendInsertEffectParameterSysEx (parameter.number, value);
 }
 
 // The first played record of the splits the pages work on, or null.

@@ -6,6 +6,7 @@
 
 #include "support/KeyboardRig.h"
 #include "support/MessagePump.h"
+#include "voice/model/LiveMessageBytes.h"
 #include "voice/model/VoiceModelFixtures.h"
 #include "voice/model/WavFixtures.h"
 #include "voice/preview/PreviewEngineState.h"
@@ -348,25 +349,7 @@ TEST_F (Audition, TheCommonBlockAndSustainValuesReachTheEngine)
 
 // --- The common settings on the keyboard -------------------------------------------------------
 
-Bytes sysEx (std::initializer_list<uint8_t> body)
-{
-    Bytes b { 0xF0, 0x00, 0x3D, 0x71 };
-    b.insert (b.end(), body);
-    b.push_back (0xF7);
-    return b;
-}
-Bytes insertType (int t, int s) { return sysEx ({ 0x00, 0x05, 0x00, 0x04, 0x01, uint8_t (t), uint8_t (s) }); }
-Bytes insertParameter (int p, int v)
-{
-    return sysEx ({ 0x00, 0x05, 0x01, 0x04, 0x01, uint8_t (p), uint8_t ((v >> 7) & 0x7F), uint8_t (v & 0x7F) });
-}
-Bytes eqType (int t) { return sysEx ({ 0x00, 0x05, 0x00, 0x06, 0x23, uint8_t (t), 0x00 }); }
-Bytes eqParameter (int p, int v)
-{
-    return sysEx ({ 0x00, 0x05, 0x01, 0x06, 0x23, uint8_t (p), uint8_t ((v >> 7) & 0x7F), uint8_t (v & 0x7F) });
-}
-Bytes reverb (int v) { return sysEx ({ 0x00, 0x03, 0x00, 0x01, 0x23, uint8_t (v) }); }
-Bytes chorus (int v) { return sysEx ({ 0x00, 0x03, 0x00, 0x02, 0x23, uint8_t (v) }); }
+using namespace livemsg;
 
 class AuditionOnKeyboard : public Audition
 {
@@ -476,6 +459,27 @@ TEST_F (AuditionOnKeyboard, AtMostFiveEffectParametersAreSent)
     messages = received (1);
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0], insertParameter (6, voice->common.word (46)));
+}
+
+TEST_F (AuditionOnKeyboard, AParameterWithoutAValueIsNeverSent)
+{
+    // A block from a file may hold 0xFFFF for a parameter the type has: the
+    // keyboard would take 7F 7F as its value.
+    int type = 0, preset = 0;
+    ASSERT_TRUE (getVoiceParameterDefinitions()->findEffectType (4, 3, type, preset)); // Reverb, Hall 1
+    applyEffectDefaultsToCommon (voice->common, type, preset);
+    voice->common.setInsertEffectOn (true);
+    voice->common.setWord (42, 0xFFFF);
+    voice->common.setWord (46, 0xFFFF);
+
+    sendInsertEffectType (voice->common);
+    sendInsertEffectParameter (voice->common, 0);
+    sendInsertEffectParameter (voice->common, 1);
+    const auto& c = voice->common;
+    const std::vector<Bytes> expected { insertType (4, 3), insertParameter (5, c.word (44)), insertParameter (8, c.word (48)),
+                                        insertParameter (5, c.word (44)) };
+    EXPECT_EQ (received (expected.size()), expected);
+    EXPECT_EQ (c.word (42), 0xFFFF) << "the block keeps the word";
 }
 
 TEST_F (AuditionOnKeyboard, NothingReachesAnUnlinkedKeyboard)
