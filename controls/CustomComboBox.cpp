@@ -71,11 +71,20 @@ void CustomComboBox::setTextColour (juce::Colour colour)
         textLabel->setTextColour (colour);
 }
 
+void CustomComboBox::fitTextToWidth()
+{
+    fittedText = true;
+    if (textLabel != nullptr)
+        textLabel->enableFittedText();
+}
+
 void CustomComboBox::attachTextLabel (CustomLabel* label)
 {
     textLabel = label;
     if (textLabel == nullptr)
         return;
+    if (fittedText)
+        textLabel->enableFittedText();
     textLabel->setTextColour (textColour);
     textLabel->setFont (font);
     textLabel->setClickable (true);

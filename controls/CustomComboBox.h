@@ -29,6 +29,8 @@ public:
     void setTextColour (juce::uint32 argb) { setTextColour (juce::Colour (argb)); }
     // Called by the look-and-feel right after it made the box's text label.
     void attachTextLabel (CustomLabel* label);
+    // The shown item's text shrinks to fit the box instead of being cut short.
+    void fitTextToWidth();
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
@@ -40,6 +42,7 @@ public:
     bool itemsAreKeys = true;
     juce::Colour arrowColour { 0x00000000 }, arrowOpenColour { 0x00000000 };
     CustomLabel* textLabel = nullptr; // owned by the framework combo box
+    bool fittedText = false;
     juce::Colour textColour { 0x00000000 }, openTextColour { 0x00000000 };
     juce::Font font;
     int languageStamp = 0;

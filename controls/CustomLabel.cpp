@@ -75,6 +75,15 @@ void CustomLabel::disableFittedText()
     }
 }
 
+void CustomLabel::enableFittedText()
+{
+    if (! fittedText)
+    {
+        fittedText = true;
+        repaint();
+    }
+}
+
 bool CustomLabel::hitTest (int x, int y) { return clickable && juce::Label::hitTest (x, y); }
 
 void CustomLabel::paint (juce::Graphics& g)

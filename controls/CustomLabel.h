@@ -22,6 +22,7 @@ public:
     void setJustification (int flags);
     void enableShortenedText();
     void disableFittedText();
+    void enableFittedText();
     void setClickable (bool shouldBeClickable) { clickable = shouldBeClickable; }
     void useTextInset() { horizontalInset = 10; }
 

@@ -60,6 +60,20 @@ TEST_F (ComboTest, ALookThatIsNotOursLeavesNoDanglingLabel)
     EXPECT_EQ (box.textLabel->getTextColour(), juce::Colour (0xFF00FF00));
 }
 
+TEST_F (ComboTest, TextIsCutShortUnlessTheBoxFitsIt)
+{
+    ASSERT_NE (box.textLabel, nullptr);
+    EXPECT_FALSE (box.textLabel->drawsFittedText());
+    box.fitTextToWidth();
+    EXPECT_TRUE (box.textLabel->drawsFittedText());
+    // A new look makes a new label, which fits its text too.
+    juce::LookAndFeel_V4 plain;
+    box.setLookAndFeel (&plain);
+    box.setLookAndFeel (nullptr);
+    ASSERT_NE (box.textLabel, nullptr);
+    EXPECT_TRUE (box.textLabel->drawsFittedText());
+}
+
 TEST_F (ComboTest, KeyListRestartsWithARefillAndKeepsTheFirstKeyOfAnId)
 {
     addKeyItem ("YES", 1);

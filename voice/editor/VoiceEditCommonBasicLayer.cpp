@@ -79,6 +79,8 @@ void VoiceEditCommonBasicLayer::buildControls()
         {
             caption ("Voice_Common_Basic_Basic_VoiceGroup", 3, 0);
             voiceGroupCombo = &addCombo (940, controlRow, 92);
+            // "General" and its translations are wider than the box's text area.
+            voiceGroupCombo->fitTextToWidth();
         }
     }
 }
