@@ -518,6 +518,11 @@ void VoiceEditSampleLayer::transposeSplits (int s)
         playAlertSound();
         return;
     }
+    if (pitchPage != nullptr)
+    {
+        pitchPage->refreshControl (pitchPage->getTransposeCell());
+        pitchPage->refreshControl (pitchPage->getOriginalNoteCell());
+    }
     commitVoiceToBuffer (voice);
 }
 
@@ -563,7 +568,13 @@ void VoiceEditSampleLayer::selectionChanged (int)
     refreshSubPages();
 }
 
-void VoiceEditSampleLayer::splitChanged (std::shared_ptr<SplitGroup>) { commitVoiceToBuffer (voice); }
+void VoiceEditSampleLayer::splitChanged (std::shared_ptr<SplitGroup> split)
+{
+    const auto bar = getCurrentSplit();
+    if (bar != nullptr && bar->split == split && basicPage != nullptr)
+        basicPage->refreshControl (basicPage->getNoteRangeCell());
+    commitVoiceToBuffer (voice);
+}
 
 void VoiceEditSampleLayer::showHint (juce::String text, int x, int y, juce::String side)
 {

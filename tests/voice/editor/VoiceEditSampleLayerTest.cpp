@@ -6,6 +6,9 @@
 #include "voice/sample/SampleTestSupport.h"
 
 #include "controls/AlertSound.h"
+#include "controls/core/TextUtils.h"
+#include "voice/sample/VoiceEditSampleBasicLayer.h"
+#include "voice/sample/VoiceEditSamplePitchLayer.h"
 #include "voice/model/QRN_Parameter_R8.h"
 #include "voice/model/WavFixtures.h"
 
@@ -215,6 +218,27 @@ TEST_F (SamplePageTest, RefusedSplitTransposeSoundsTheAlert)
     view().selectLayer (0);
     area().transposeSplits (1);
     EXPECT_EQ (alerts, 1);
+}
+
+TEST_F (SamplePageTest, ATransposeRefreshesThePitchPageAndAChangedSplitTheBasicNoteRange)
+{
+    showNew (false);
+    view().selectLayer (3);
+    const auto bar = area().getCurrentSplit();
+    ASSERT_NE (bar, nullptr);
+    auto* pitch = area().getPitchPage();
+    const int before = bar->split->transpose();
+    area().transposeSplits (1);
+    ASSERT_EQ (alerts, 0);
+    ASSERT_EQ (bar->split->transpose(), before + 1);
+    EXPECT_EQ (pitch->getTransposeCell()->button->getText(), juce::String (before + 1));
+
+    // The view reports a range it changed: the current split's range is shown anew.
+    auto* basic = area().getBasicPage();
+    bar->split->setKeyHigh (bar->split->keyHigh() - 1);
+    area().splitChanged (bar->split);
+    EXPECT_TRUE (basic->getNoteRangeCell()->value->getText().endsWith (juce::String (noteNumberToName (bar->split->keyHigh()))))
+        << basic->getNoteRangeCell()->value->getText();
 }
 
 // --- Keys and deleting --------------------------------------------------------------------------------------
