@@ -512,7 +512,8 @@ TEST_F (VoicePageTest, LeavingThePageReleasesHeldKeysAndStopsThePreview)
 {
     PlayedNotes played;
     main->setPage (3);
-    EXPECT_TRUE (page->hasKeyboardFocus (true)) << "ctrl+S reaches the page";
+    // The window gets the display's focus when the server gets round to it.
+    EXPECT_TRUE (pumpUntil ([this] { return page->hasKeyboardFocus (true); }, 5000)) << "ctrl+S reaches the page";
     EXPECT_EQ (voice->previewStarted, 1);
     EXPECT_TRUE (PreviewEngineState::getInstance()->renderThread.isThreadRunning());
     fromKeyboard (noteOn (60, 90));
