@@ -1,6 +1,7 @@
 #include "EditorProcess.h"
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -91,7 +92,7 @@ private:
 
 struct EditorProcess::Display
 {
-    Display() : connection (XOpenDisplay (nullptr))
+    Display() : connection (connect())
     {
         // A program looks these up once at its start and handles no close
         // request when they did not exist then; without a window manager,
@@ -108,6 +109,23 @@ struct EditorProcess::Display
     {
         if (connection != nullptr)
             XCloseDisplay (connection);
+    }
+    // A busy server can refuse a connection for a moment (its queue of new
+    // clients full while others are still being let go): try again a while.
+    static ::Display* connect()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            if (auto* d = XOpenDisplay (nullptr))
+            {
+                if (attempt > 0)
+                    std::fprintf (stderr, "display connection took %d attempts\n", attempt + 1);
+                return d;
+            }
+            juce::Thread::sleep (50);
+        }
+        std::fprintf (stderr, "cannot connect to the display\n");
+        return nullptr;
     }
     ::Display* connection;
     Atom protocols = 0, deleteWindow = 0, wake = 0;
