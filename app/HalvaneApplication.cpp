@@ -2,18 +2,18 @@
 
 #include "HalvaneResources.h"
 #include "app/MainComponent.h"
-#include "app/core/AppFolders.h"
 #include "app/core/DocumentTypeRegistration.h"
-#include "app/core/FolderSettings.h"
-#include "app/core/LanguageManager.h"
 #include "app/core/ProcessServices.h"
 #include "controls/MessageBoxes.h"
-#include "controls/core/FileUtils.h"
 #include "device/DeviceController.h"
 #include "device/DeviceVoiceTable.h"
 #include "device/MIDIController.h"
 #include "platform/InstanceChannel.h"
 #include "release/model/ReleaseManager.h"
+#include "shared/AppFolders.h"
+#include "shared/FileUtils.h"
+#include "shared/FolderSettings.h"
+#include "shared/LanguageManager.h"
 #include "voice/model/VoiceManager.h"
 #include "voice/model/VoiceParameterDefinitions.h"
 #include <cstdio>
@@ -95,6 +95,7 @@ void HalvaneApplication::initialise (const juce::String& commandLine)
 
     // 1. Languages first: from here on every text can be translated.
     LanguageManager::getInstance();
+    connectProcessServices();
 
     // 2. The splash stays while the rest starts.
     auto* splash = new Splash (juce::ImageCache::getFromMemory (HalvaneResources::splash_png,

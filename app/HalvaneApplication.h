@@ -1,7 +1,7 @@
 #pragma once
 // The application object: start-up, the main window, the quit question and
 // the ordered shutdown of the process-wide objects. Message thread only.
-#include "app/ApplicationDelegate.h"
+#include "controls/ApplicationDelegate.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>

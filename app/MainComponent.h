@@ -2,11 +2,11 @@
 // The whole content of the main window: the side bar and the four pages, one
 // shown at a time. Message thread only, except voiceOpenedFromOutside and
 // applyDownloadedVoiceTables, which only post to the message thread.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomSkinColor.h"
 #include "device/DeviceController.h"
 #include "device/ui/DeviceSelectWindow.h"
+#include "shared/LanguageManager.h"
 #include "voice/editor/VoiceWaitingWindow.h"
 #include "voice/select/core/MidiDeviceXmlWriter.h"
 #include <functional>

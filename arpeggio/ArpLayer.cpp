@@ -1,7 +1,7 @@
 #include "arpeggio/ArpLayer.h"
-#include "app/PagePlaceholder.h"
-#include "app/core/LanguageManager.h"
 #include "controls/MessageBoxes.h"
+#include "controls/PagePlaceholder.h"
+#include "shared/LanguageManager.h"
 
 ArpLayer::ArpLayer (MainComponent& owner) : mainComponent (owner)
 {

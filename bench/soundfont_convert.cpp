@@ -8,7 +8,7 @@
 // run (Linux "clear_refs" 5), minus what was resident before the run.
 // "vs_read" is the conversion time over the time one readFileBytes of the
 // bank took just before it, in the same iteration.
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "voice/model/SoundFontConversion.h"
 
 #include "BankMemory.h"

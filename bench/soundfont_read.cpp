@@ -5,7 +5,7 @@
 //
 // Peak memory is the process's resident high-water mark, reset before every
 // run (Linux "clear_refs" 5), minus what was resident before the run.
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "voice/model/SoundFontReader.h"
 
 #include "BankMemory.h"

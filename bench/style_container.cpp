@@ -7,7 +7,7 @@
 // Median of 5 single runs on a warm heap; peak memory is what one more run adds
 // to the resident memory of a heap that has given its free memory back, also
 // per stored event.
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "style/model/StyleData.h"
 
 #include "BankMemory.h"

@@ -31,7 +31,7 @@
 //
 // Run it from a Release build on one core: taskset -c 0 build-release/tone_gen_vs_fluidsynth
 #include "BankMemory.h"
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "voice/model/SoundFontConversion.h"
 #include "voice/model/SoundFontReader.h"
 #include "voice/model/VoiceManager.h"

@@ -5,7 +5,7 @@
 //
 // Median of 5 single runs; peak memory is what one more run adds to the
 // resident memory of a heap that has given its free memory back.
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "style/model/VoiceMapWorkbook.h"
 
 #include "BankMemory.h"

@@ -15,7 +15,7 @@
 // Targets on a 2-core machine: commit under 1 ms; isModified and save of the
 // 100 MB voice each under 1 s; the longest wait under 5 ms, also while the
 // 100 MB WAV file is imported.
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "support/TempDir.h"
 #include "voice/model/VoiceManager.h"
 #include "voice/model/WavFixtures.h"

@@ -1,6 +1,6 @@
 #include "controls/CustomComboBox.h"
-#include "app/core/LanguageManager.h"
 #include "controls/CustomLabel.h"
+#include "shared/LanguageManager.h"
 
 namespace
 {

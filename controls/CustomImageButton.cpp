@@ -1,6 +1,6 @@
 #include "controls/CustomImageButton.h"
-#include "app/core/LanguageManager.h"
 #include "controls/CustomSkinColor.h"
+#include "shared/LanguageManager.h"
 
 #include <cmath>
 

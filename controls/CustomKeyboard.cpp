@@ -1,7 +1,7 @@
 #include "controls/CustomKeyboard.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 
 #include <algorithm>
 

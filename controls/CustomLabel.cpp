@@ -1,7 +1,7 @@
 #include "controls/CustomLabel.h"
-#include "app/core/LanguageManager.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/CustomTextEditor.h"
+#include "shared/LanguageManager.h"
 
 CustomLabel::CustomLabel (const juce::String& componentName, const juce::String& text)
     : juce::Label (componentName, text), font (juce::Font::getDefaultSansSerifFontName(), "Regular", 15.0f)

@@ -1,9 +1,9 @@
 #include "controls/CustomSkinColor.h"
-#include "app/core/AppFolders.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomComboBox.h"
 #include "controls/CustomLabel.h"
 #include "platform/InterfaceFont.h"
+#include "shared/AppFolders.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "controls/CustomSliders.h"
-#include "app/core/LanguageManager.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/CustomTextEditor.h"
+#include "shared/LanguageManager.h"
 
 #include <cmath>
 

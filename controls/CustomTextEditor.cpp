@@ -1,6 +1,6 @@
 #include "controls/CustomTextEditor.h"
-#include "app/core/LanguageManager.h"
 #include "controls/CustomSliders.h"
+#include "shared/LanguageManager.h"
 
 #include <algorithm>
 #include <climits>

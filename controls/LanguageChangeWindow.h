@@ -2,10 +2,10 @@
 // The in-window dialog in which the user picks the interface language. The
 // choice takes effect at once, is remembered in the language file and is
 // reported to the listener; the close button deletes the window.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomComboBox.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
+#include "shared/LanguageManager.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class LanguageChangeWindow : public juce::Component

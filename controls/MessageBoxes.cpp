@@ -1,8 +1,8 @@
 #include "controls/MessageBoxes.h"
-#include "app/ApplicationDelegate.h"
-#include "app/core/LanguageManager.h"
+#include "controls/ApplicationDelegate.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
+#include "shared/LanguageManager.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #include "controls/VoiceKeyboard.h"
-#include "app/core/LanguageManager.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomKeyboard.h"
-#include "controls/core/TextUtils.h"
+#include "shared/LanguageManager.h"
+#include "shared/TextUtils.h"
 
 namespace
 {

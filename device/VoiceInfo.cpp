@@ -1,6 +1,6 @@
 #include "device/VoiceInfo.h"
 
-#include "app/core/LanguageManager.h"
+#include "shared/LanguageManager.h"
 
 #include <algorithm>
 

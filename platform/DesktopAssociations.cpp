@@ -1,5 +1,5 @@
 #include "platform/DesktopAssociations.h"
-#include "controls/core/FileUtils.h"
+#include "platform/FileIO.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -21,11 +21,11 @@ juce::String xmlEscaped (const std::string& text)
 // Writes the bytes when the file holds something else; true when written.
 bool writeWhenDifferent (const juce::File& target, const void* data, std::size_t size, bool& failed)
 {
-    const auto current = readFileBytes (target.getFullPathName());
+    const auto current = readWholeFile<uint8_t> (target);
     if (target.existsAsFile() && current.size() == size
         && std::equal (current.begin(), current.end(), static_cast<const uint8_t*> (data)))
         return false;
-    if (! writeFileBytes (target.getFullPathName(), data, size))
+    if (! replaceFileBytes (target, data, size))
     {
         failed = true;
         return false;

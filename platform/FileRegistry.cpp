@@ -1,5 +1,5 @@
 #include "platform/FileRegistry.h"
-#include "controls/core/FileUtils.h"
+#include "platform/FileIO.h"
 
 #include <algorithm>
 #include <cstring>
@@ -252,5 +252,5 @@ bool FileRegistry::save() const
         writeChildren (*element, rootNode (root));
     }
     const auto text = xml.toString().toStdString();
-    return writeFileBytes (file.getFullPathName(), text.data(), text.size());
+    return replaceFileBytes (file, text.data(), text.size());
 }

@@ -1,7 +1,7 @@
 #include "app/core/DocumentTypeRegistration.h"
-#include "app/core/AppFolders.h"
-#include "controls/core/TextUtils.h"
 #include "platform/FileRegistry.h"
+#include "shared/AppFolders.h"
+#include "shared/TextUtils.h"
 
 #include <DocumentIconPictures.h>
 

@@ -2,7 +2,7 @@
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
-#include "voice/preview/AudioController.h"
+#include "device/AudioOutputChoice.h"
 
 namespace
 {
@@ -54,7 +54,7 @@ DeviceSelectWindow::DeviceSelectWindow (juce::Component*)
     languageManager = LanguageManager::getInstance();
     midi = MIDIController::getInstance();
     device = DeviceController::getInstance();
-    audio = AudioController::getInstance();
+    audio = AudioOutputChoice::get();
 
     chosenMidiInput = midi->openDeviceNames (true)[0];
     chosenMidiOutput = midi->openDeviceNames (false)[0];
@@ -316,7 +316,7 @@ void DeviceSelectWindow::setAudioStatus (int kind)
         case 0:
             if (audio != nullptr && audio->getOutputDeviceName().isNotEmpty())
                 show ("Connected", goodColour, true);
-            else if (audio != nullptr && audio->lastError.isNotEmpty())
+            else if (audio != nullptr && audio->getLastError().isNotEmpty())
                 show ("DEVICE_OPEN_ERROR", badColour, false);
             else
                 show ("Disconnected", badColour, false);

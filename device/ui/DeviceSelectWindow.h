@@ -7,13 +7,13 @@
 // worker; a 10 ms timer on the message thread watches the job state and starts
 // the next job. Jobs touch no widget: they set the atomic job state and post
 // messages (or asynchronous calls) to the dialog.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomComboBox.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
 #include "device/DeviceController.h"
 #include "device/MIDIController.h"
 #include "device/SerialWorker.h"
+#include "shared/LanguageManager.h"
 #include <array>
 #include <atomic>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,7 +21,7 @@
 #include <mutex>
 #include <vector>
 
-class AudioController;
+class AudioOutputChoice;
 
 // The owner of the device dialog: receives the downloaded tables and the
 // export requests.
@@ -160,7 +160,7 @@ private:
     juce::String currentAudioDevice;
     MIDIController* midi = nullptr;
     DeviceController* device = nullptr;
-    AudioController* audio = nullptr;
+    AudioOutputChoice* audio = nullptr;
     juce::int64 lastListRefresh = 0;
     // Made on the message thread; the jobs copy it to reach the dialog safely.
     juce::Component::SafePointer<DeviceSelectWindow> self;

@@ -1,5 +1,5 @@
 #include "device/ui/VoiceTableChangingWindow.h"
-#include "app/core/LanguageManager.h"
+#include "shared/LanguageManager.h"
 
 VoiceTableChangingWindow::VoiceTableChangingWindow()
     : juce::ThreadWithProgressWindow (LanguageManager::getInstance()->translate ("Voice_Open_Voice_Wait_Title"),

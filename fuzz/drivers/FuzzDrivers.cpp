@@ -1,6 +1,6 @@
 #include "drivers/FuzzDrivers.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // voice files, and the effect-definition text.
 #include "drivers/FuzzDrivers.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "voice/model/EffectParameterTable.h"
 #include "voice/model/InstrumentFile.h"
 #include "voice/model/QRN_SoundBank_R8.h"
@@ -16,12 +16,12 @@
 #include "voice/model/VoiceConversion.h"
 #include "voice/model/VoiceManager.h"
 
+#include "support/TempDir.h"
 #include "voice/model/SoundBankFixtures.h"
 #include "voice/model/SoundFontFixtures.h"
 #include "voice/model/VoiceConversionFixtures.h"
 #include "voice/model/VoiceModelFixtures.h"
 #include "voice/model/WavFixtures.h"
-#include "support/TempDir.h"
 
 #include <HalvaneResources.h>
 

@@ -1,7 +1,7 @@
 #include "release/model/InstrumentInfo.h"
 
-#include "controls/core/FileUtils.h"
 #include "platform/CodePage.h"
+#include "shared/FileUtils.h"
 #include "voice/model/ByteOrder.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "release/model/ReleaseManager.h"
 
-#include "app/core/AppFolders.h"
-#include "controls/core/FileUtils.h"
 #include "platform/CodePage.h"
 #include "platform/FilePaths.h"
+#include "shared/AppFolders.h"
+#include "shared/FileUtils.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "release/model/ReleaseTarget.h"
 
-#include "app/core/AppFolders.h"
-#include "controls/core/FileUtils.h"
-#include "controls/core/TextUtils.h"
 #include "platform/FilePaths.h"
 #include "release/model/ReleaseManager.h"
 #include "release/model/ReleaseXml.h"
+#include "shared/AppFolders.h"
+#include "shared/FileUtils.h"
+#include "shared/TextUtils.h"
 
 #include <algorithm>
 #include <array>

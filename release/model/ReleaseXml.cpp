@@ -1,8 +1,8 @@
 #include "release/model/ReleaseXml.h"
 
-#include "controls/core/FileUtils.h"
-#include "controls/core/TextUtils.h"
 #include "platform/CodePage.h"
+#include "shared/FileUtils.h"
+#include "shared/TextUtils.h"
 #include "voice/model/ContainedPath.h"
 
 #include <algorithm>

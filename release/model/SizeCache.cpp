@@ -1,8 +1,8 @@
 #include "release/model/SizeCache.h"
 
-#include "controls/core/FileUtils.h"
 #include "platform/FilePaths.h"
 #include "release/model/ReleaseXml.h"
+#include "shared/FileUtils.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "release/ui/PackFileListLayer.h"
-#include "app/PagePlaceholder.h"
-#include "app/core/LanguageManager.h"
+#include "controls/PagePlaceholder.h"
+#include "shared/LanguageManager.h"
 
 PackFileListLayer::PackFileListLayer (MainComponent& owner) : mainComponent (owner) {}
 

@@ -3,9 +3,9 @@
 // to: one picture button per section, in rows by kind; Auto selects the
 // section's family (intros with endings, or mains with fills and the break).
 // It changes nothing itself: OK hands the chosen names to its delegate.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
+#include "shared/LanguageManager.h"
 #include "style/editor/StyleDialogs.h"
 
 #include <array>

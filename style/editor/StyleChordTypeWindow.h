@@ -2,8 +2,8 @@
 // The dialog that picks the source chord type of one channel of one section:
 // 37 chord types as radio buttons (the two cancel types cannot be a source).
 // It writes the document only on OK and only when the choice changed.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomImageButton.h"
+#include "shared/LanguageManager.h"
 #include "style/editor/StyleDialogs.h"
 #include "style/model/StyleData.h"
 

@@ -1,9 +1,9 @@
 #include "style/editor/StyleDialogs.h"
 
-#include "app/core/LanguageManager.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
+#include "shared/LanguageManager.h"
 #include "style/editor/StyleOTSLayer.h"
 #include "style/editor/StylePictures.h"
 #include "style/editor/StyleVoiceLayer.h"

@@ -1,12 +1,12 @@
 #include "style/editor/StyleExportWindow.h"
 
-#include "app/core/FolderSettings.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
-#include "controls/core/FileUtils.h"
-#include "controls/core/TextUtils.h"
 #include "platform/FilePaths.h"
+#include "shared/FileUtils.h"
+#include "shared/FolderSettings.h"
+#include "shared/TextUtils.h"
 #include "style/model/StyleData.h"
 #include "voice/model/SoundFontConversion.h"
 

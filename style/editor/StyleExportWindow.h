@@ -3,10 +3,10 @@
 // chord-table settings, its one-touch settings), written into a new folder
 // named after the style and the time inside the folder the user picks. The
 // document is not changed.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
 #include "controls/FileChooserSeam.h"
+#include "shared/LanguageManager.h"
 #include "style/editor/StyleDialogs.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
 #include "style/editor/StyleFileReload.h"
 
-#include "app/core/LanguageManager.h"
 #include "controls/MessageBoxes.h"
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
+#include "shared/LanguageManager.h"
 
 std::unique_ptr<StyleData> reloadStyleFile (const juce::String& path)
 {

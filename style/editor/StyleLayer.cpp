@@ -2,14 +2,14 @@
 
 #include "style/editor/StyleExportWindow.h"
 
-#include "app/ApplicationDelegate.h"
-#include "app/core/FolderSettings.h"
-#include "app/core/PageState.h"
+#include "controls/ApplicationDelegate.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
-#include "controls/core/FileUtils.h"
 #include "platform/FilePaths.h"
+#include "shared/FileUtils.h"
+#include "shared/FolderSettings.h"
+#include "shared/PageState.h"
 #include "style/editor/StyleDialogs.h"
 #include "style/editor/StyleExportWindow.h"
 #include "style/editor/StylePictures.h"

@@ -4,11 +4,11 @@
 // one section's channels, page 3 the one-touch settings, whose Finish saves the
 // style as a container. The page owns its document alone; its sub-pages and
 // dialogs hold plain pointers to it, and every load hands them the new one.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomComboBox.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
 #include "controls/FileChooserSeam.h"
+#include "shared/LanguageManager.h"
 #include "style/editor/StyleChordLayer.h"
 #include "style/editor/StyleOTSLayer.h"
 #include "style/editor/StyleSegmentLayer.h"

@@ -1,7 +1,7 @@
 #include "style/editor/StyleMuteWindows.h"
 
 #include "controls/CustomSkinColor.h"
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 #include "style/editor/StyleChordTypeWindow.h"
 #include "style/editor/StylePictures.h"
 #include "style/model/StyleData.h"

@@ -4,8 +4,8 @@
 // a whole group at once. Each root or type is a pair of buttons at one place,
 // the muted one shown while its flag is 0, the playing one while it is 1;
 // clicking the one shown flips the flag. OK writes every flag, also unchanged.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomImageButton.h"
+#include "shared/LanguageManager.h"
 #include "style/editor/StyleDialogs.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 #include "style/editor/StylePictures.h"
 #include "style/model/StyleData.h"
 

@@ -3,9 +3,9 @@
 // slider under a keyboard of notes 12 to 120, its positions turned into notes
 // by the keyboard's own key edges, the keys outside the range shaded and the
 // overlay's title showing the range ("C1-G7"). OK always writes both notes.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomKeyboard.h"
+#include "shared/LanguageManager.h"
 #include "style/editor/StyleDialogs.h"
 
 #include <memory>

@@ -4,12 +4,12 @@
 // Edits change the document in place and mark the style modified; Load and
 // Save read and write ".qs" files, Reset puts the selected setting back to
 // what the style's file holds. The page never talks to the keyboard.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomComboBox.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
 #include "controls/CustomSliders.h"
 #include "controls/FileChooserSeam.h"
+#include "shared/LanguageManager.h"
 #include "voice/select/VoiceSelectWindow.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,9 +1,9 @@
 #include "style/editor/StyleSegmentLayer.h"
 
-#include "app/core/PageState.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
+#include "shared/PageState.h"
 #include "style/editor/StyleDialogs.h"
 #include "style/editor/StylePictures.h"
 #include "style/editor/StyleSectionKeys.h"

@@ -2,9 +2,9 @@
 // Page 1 of the Style page: the fifteen sections in five rows by kind, each
 // showing whether the file holds it and, when it does, its tempo and time
 // signature; clicking a used section opens its tempo dialog.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
+#include "shared/LanguageManager.h"
 #include "style/editor/StyleUpdateTempoWindow.h"
 
 #include <array>

@@ -1,9 +1,9 @@
 #include "style/editor/StyleStep2LayerBase.h"
 
-#include "app/core/PageState.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
 #include "platform/FilePaths.h"
+#include "shared/PageState.h"
 #include "style/editor/StyleDialogs.h"
 #include "style/editor/StylePictures.h"
 #include "style/model/StyleData.h"

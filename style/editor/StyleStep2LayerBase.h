@@ -4,10 +4,10 @@
 // the channel numbers (struck through for a channel without notes), the
 // playback-channel boxes, and the dialog that copies the shown section's
 // settings to other sections.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomComboBox.h"
 #include "controls/CustomImageButton.h"
 #include "controls/FileChooserSeam.h"
+#include "shared/LanguageManager.h"
 #include "style/editor/StyleChordApplyWindow.h"
 
 #include <memory>

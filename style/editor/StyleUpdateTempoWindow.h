@@ -2,10 +2,10 @@
 // The initial-tempo dialog of one section: a bpm field checked against
 // 30..280, OK writing the section and its partner (a main and the fill that
 // shares its letter), Cancel writing nothing.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
 #include "controls/CustomTextEditor.h"
+#include "shared/LanguageManager.h"
 #include "style/editor/StyleDialogs.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "style/editor/StyleVoiceLayer.h"
 
-#include "app/core/FolderSettings.h"
-#include "app/core/PageState.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
+#include "shared/FolderSettings.h"
+#include "shared/PageState.h"
 #include "style/editor/StyleFileReload.h"
 #include "style/model/VoiceMapWorkbook.h"
 

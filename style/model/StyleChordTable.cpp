@@ -4,8 +4,8 @@
 // the last.
 #include "style/model/StyleData.h"
 
-#include "controls/core/FileUtils.h"
-#include "controls/core/TextUtils.h"
+#include "shared/FileUtils.h"
+#include "shared/TextUtils.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // absolute.
 #include "style/model/StyleData.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "style/model/ContainerBytes.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "style/model/StyleData.h"
 
-#include "app/core/LanguageManager.h"
-#include "controls/core/TextUtils.h"
+#include "shared/LanguageManager.h"
+#include "shared/TextUtils.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // MIDI file to the keyboard.
 #include "style/model/StyleData.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 
 #include <algorithm>
 

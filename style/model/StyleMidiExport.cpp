@@ -2,7 +2,7 @@
 #include "style/model/MidiFile.h"
 #include "style/model/StyleData.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 
 #include <algorithm>
 

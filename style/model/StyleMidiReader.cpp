@@ -2,7 +2,7 @@
 // setup part and the sections.
 #include "style/model/StyleData.h"
 
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 
 #include <optional>
 #include <set>

@@ -2,7 +2,7 @@
 // six setup bytes and, in V03, its setup events. Alone it is a ".qs" file.
 #include "style/model/StyleData.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "style/model/ContainerBytes.h"
 
 #include <algorithm>

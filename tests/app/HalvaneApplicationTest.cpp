@@ -3,8 +3,8 @@
 #include "EditorProcess.h"
 #include "app/HalvaneApplication.h"
 #include "app/MainComponent.h"
-#include "app/core/PageState.h"
 #include "controls/ControlTestSupport.h"
+#include "shared/PageState.h"
 #include "support/TempDir.h"
 #include "voice/model/VoiceManager.h"
 

@@ -3,12 +3,12 @@
 // stand-in for the folder chooser. The closing boxes are real message boxes, so
 // these tests need a display (xvfb-run).
 #include "app/MainComponent.h"
-#include "app/core/FolderSettings.h"
 #include "controls/ControlTestSupport.h"
 #include "device/DeviceVoiceTable.h"
 #include "device/VoiceTableBuilders.h"
 #include "device/ui/DeviceSelectWindow.h"
 #include "platform/CodePage.h"
+#include "shared/FolderSettings.h"
 #include "support/MessagePump.h"
 #include "support/TempDir.h"
 #include "voice/select/core/InstrumentDefinitionExport.h"

@@ -2,8 +2,8 @@
 // Helpers of the control tests: the program's look set as the default, the
 // interface language restored afterwards, synthetic mouse events, snapshots
 // and access to open message boxes.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomSkinColor.h"
+#include "shared/LanguageManager.h"
 #include "support/MessagePump.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 // The piano keyboard of the arpeggio and style editors: layout and scale, note
 // changes from clicks and drags, latch mode, the held-note list and the labels.
 #include "controls/CustomKeyboard.h"
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 
 #include "ControlTestSupport.h"
 

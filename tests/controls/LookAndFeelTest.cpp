@@ -1,8 +1,8 @@
 // The look: the interface font and its CJK fallback, one-line text that keeps
 // its end, the pop-up menu items and dividers, tooltip placement.
-#include "app/core/AppFolders.h"
 #include "controls/CustomSkinColor.h"
 #include "platform/InterfaceFont.h"
+#include "shared/AppFolders.h"
 
 #include "ControlTestSupport.h"
 

@@ -1,8 +1,8 @@
 // Message boxes (real windows: they skip without a display) and the overlay
 // dialogs (off screen).
-#include "app/ApplicationDelegate.h"
-#include "controls/MessageBoxes.h"
 #include "ControlTestSupport.h"
+#include "controls/ApplicationDelegate.h"
+#include "controls/MessageBoxes.h"
 
 #include <atomic>
 #include <thread>

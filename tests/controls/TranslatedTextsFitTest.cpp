@@ -3,12 +3,12 @@
 // languages: whole, at no less than the smallest size a label shrinks to, and
 // without running into its neighbour.
 #include "app/MainComponent.h"
-#include "app/core/PageState.h"
 #include "arpeggio/ArpLayer.h"
 #include "controls/LanguageChangeWindow.h"
 #include "controls/MessageBoxes.h"
 #include "device/ui/DeviceSelectWindow.h"
 #include "release/ui/PackFileListLayer.h"
+#include "shared/PageState.h"
 #include "style/editor/StyleLayer.h"
 #include "support/KeyboardRig.h"
 #include "voice/editor/VoiceLayer.h"

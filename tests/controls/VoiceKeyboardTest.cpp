@@ -2,7 +2,7 @@
 // drum mode with its current note, sound flags, marks, the special key and
 // the drum-key menu with its requests.
 #include "controls/VoiceKeyboard.h"
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 
 #include "ControlTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "device/DeviceVoiceTable.h"
 
-#include "app/core/LanguageManager.h"
 #include "device/VoiceTableBuilders.h"
+#include "shared/LanguageManager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -9,5 +9,6 @@ int main (int argc, char** argv)
     // No system audio device: the same on every machine, and no sound card driver
     // in the sanitizer builds.
     hvtest::useNoAudioDevices();
+    connectProcessServices();
     return hvtest::runAllTests (argc, argv, releaseProcessServices);
 }

@@ -18,5 +18,6 @@ int main (int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = &noApplication;
     // No system audio device: the same on every machine.
     hvtest::useNoAudioDevices();
+    connectProcessServices();
     return hvtest::runAllTests (argc, argv, releaseProcessServices);
 }

@@ -1,9 +1,9 @@
 #include "voice/editor/VoiceEditCommonEffectLayer.h"
 
-#include "app/core/LanguageManager.h"
+#include "shared/LanguageManager.h"
 #include "voice/model/LiveParameterMessages.h"
-#include "voice/model/VoiceAudition.h"
 #include "voice/model/VoiceParameterDefinitions.h"
+#include "voice/preview/VoiceAudition.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "voice/editor/VoiceEditCommonKeyboardLayer.h"
 
-#include "app/core/LanguageManager.h"
-#include "voice/model/VoiceAudition.h"
+#include "shared/LanguageManager.h"
 #include "voice/model/VoiceParameterDefinitions.h"
+#include "voice/preview/VoiceAudition.h"
 
 #include <optional>
 

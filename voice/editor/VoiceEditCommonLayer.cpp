@@ -1,8 +1,8 @@
 #include "voice/editor/VoiceEditCommonLayer.h"
 
-#include "app/core/LanguageManager.h"
+#include "shared/LanguageManager.h"
 #include "voice/editor/VoiceEditSampleLayer.h"
-#include "voice/editor/VoicePageControls.h"
+#include "voice/sample/VoicePageControls.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "voice/editor/VoiceEditCommonPage.h"
 
-#include "app/core/LanguageManager.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
-#include "voice/editor/VoicePageControls.h"
+#include "shared/LanguageManager.h"
 #include "voice/model/VoiceParameterDefinitions.h"
+#include "voice/sample/VoicePageControls.h"
 
 namespace
 {

@@ -1,14 +1,14 @@
 #include "voice/editor/VoiceEditSampleLayer.h"
-#include "app/core/AppFolders.h"
-#include "app/core/FolderSettings.h"
-#include "app/core/LanguageManager.h"
 #include "controls/AlertSound.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
-#include "controls/core/TextUtils.h"
-#include "voice/editor/VoicePageControls.h"
+#include "shared/AppFolders.h"
+#include "shared/FolderSettings.h"
+#include "shared/LanguageManager.h"
+#include "shared/TextUtils.h"
 #include "voice/model/VoiceSplitImport.h"
+#include "voice/sample/VoicePageControls.h"
 
 #include <algorithm>
 #include <optional>

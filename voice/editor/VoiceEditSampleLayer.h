@@ -77,7 +77,8 @@ class VoiceEditSampleLayer : public juce::Component,
                              public VoiceWaitingWindowDelegate,
                              public VoicePopoverSliderDelegate,
                              public RealTimeVelDelegate,
-                             public GeneratorDelegate
+                             public GeneratorDelegate,
+                             public SampleSubLayerOwner
 {
 public:
     enum Tab
@@ -103,15 +104,15 @@ public:
     // opened or replaced.
     void refreshAll();
 
-    SignControlList getSelectedSplits() const;
-    std::shared_ptr<SignControl> getCurrentSplit() const;
+    SignControlList getSelectedSplits() const override;
+    std::shared_ptr<SignControl> getCurrentSplit() const override;
 
     // Moves every drum key of the kit that holds splits by that many keys,
     // with its exclusive group; refused with the alert sound when a key would
     // leave 1..127.
-    void transposeDrumNotes (int semitones);
+    void transposeDrumNotes (int semitones) override;
     // Transposes the selected splits; the alert sound when the view refuses.
-    void transposeSplits (int semitones);
+    void transposeSplits (int semitones) override;
 
     void setListenMode (int mode);
     void applyListenMode (bool commit);
@@ -137,12 +138,12 @@ public:
     void afterSplitsAddedFromKit (int result);
     void afterVoiceImported (int result, int note);
 
-    VoiceKeyboard& getKeyboard() { return *keyboard; }
+    VoiceKeyboard& getKeyboard() override { return *keyboard; }
     SignControlsComponent* getSplitView() const { return splitView.get(); }
     VoiceEditSampleBasicLayer* getBasicPage() const { return basicPage.get(); }
     VoiceEditSamplePitchLayer* getPitchPage() const { return pitchPage.get(); }
     VoiceEditSampleFilterLayer* getFilterPage() const { return filterPage.get(); }
-    VoiceEditSampleVolumeLayer* getVolumePage() const { return volumePage.get(); }
+    VoiceEditSampleVolumeLayer* getVolumePage() const override { return volumePage.get(); }
     CustomImageButton* getTabButton (int tab) const;
     CustomImageButton* getSoloButton() const { return soloButton.get(); }
     CustomImageButton* getMuteButton() const { return muteButton.get(); }

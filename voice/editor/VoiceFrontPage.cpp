@@ -1,10 +1,10 @@
 #include "voice/editor/VoiceFrontPage.h"
-#include "app/core/FolderSettings.h"
-#include "app/core/LanguageManager.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
+#include "shared/FolderSettings.h"
+#include "shared/LanguageManager.h"
 #include "voice/editor/VoiceLayer.h"
-#include "voice/editor/VoicePageControls.h"
+#include "voice/sample/VoicePageControls.h"
 
 namespace
 {

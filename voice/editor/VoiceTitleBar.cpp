@@ -1,6 +1,6 @@
 #include "voice/editor/VoiceTitleBar.h"
 #include "controls/ControlPictures.h"
-#include "voice/editor/VoicePageControls.h"
+#include "voice/sample/VoicePageControls.h"
 
 VoiceTitleBar::~VoiceTitleBar()
 {

@@ -1,6 +1,6 @@
 #include "voice/editor/VoiceWaitingWindow.h"
-#include "app/core/LanguageManager.h"
 #include "controls/MessageBoxes.h"
+#include "shared/LanguageManager.h"
 #include "voice/model/VoiceManager.h"
 #include "voice/model/VoiceSplitImport.h"
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "voice/model/EffectParameterTable.h"
 
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 
 #include <algorithm>
 #include <charconv>

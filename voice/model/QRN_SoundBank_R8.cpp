@@ -1,6 +1,6 @@
 #include "voice/model/QRN_SoundBank_R8.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "voice/model/ContainedPath.h"
 #include "voice/model/InstrumentFile.h"
 #include "voice/model/QRN_WaveDecoder.h"

@@ -1,7 +1,7 @@
 #include "voice/model/SoundBankSourceList.h"
 
-#include "controls/core/FileUtils.h"
-#include "controls/core/TextUtils.h"
+#include "shared/FileUtils.h"
+#include "shared/TextUtils.h"
 #include "voice/model/ContainedPath.h"
 
 #include <map>

@@ -1,9 +1,9 @@
 #include "voice/model/SoundFontConversion.h"
 
-#include "app/core/AppFolders.h"
-#include "controls/core/FileUtils.h"
-#include "controls/core/TextUtils.h"
 #include "platform/FilePaths.h"
+#include "shared/AppFolders.h"
+#include "shared/FileUtils.h"
+#include "shared/TextUtils.h"
 #include "voice/model/SoundFontReader.h"
 #include "voice/model/VoiceManager.h"
 

@@ -1,6 +1,6 @@
 #include "voice/model/SoundFontReader.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "voice/model/ByteOrder.h"
 
 #include <algorithm>

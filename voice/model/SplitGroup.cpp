@@ -1,6 +1,6 @@
 #include "voice/model/SplitGroup.h"
 
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 #include "voice/model/EffectParameterTable.h"
 #include "voice/model/VoiceParameterDefinitions.h"
 

@@ -1,8 +1,8 @@
 #include "voice/model/VoiceConversion.h"
 
-#include "controls/core/FileUtils.h"
 #include "device/VoiceTableFormat.h"
 #include "platform/CodePage.h"
+#include "shared/FileUtils.h"
 #include "voice/model/SoundBankSourceList.h"
 #include "voice/model/SoundFontConversion.h"
 #include "voice/model/VoiceManager.h"

@@ -13,7 +13,7 @@
 //
 // All texts are fixed English ones. Runs on a worker: it makes everything it
 // uses itself and reaches its window only through the sinks.
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,5 +1,5 @@
 // Reading and writing the voice and kit files of a VoiceManager.
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "voice/model/InstrumentFile.h"
 #include "voice/model/Md5.h"
 #include "voice/model/VoiceFileFormat.h"

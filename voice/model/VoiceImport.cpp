@@ -3,7 +3,7 @@
 // a second model, and one split of a sound-bank instrument with its repairs.
 #include "voice/model/VoiceManager.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,6 @@
 #include "voice/model/VoiceManager.h"
 
 #include "voice/model/Md5.h"
-#include "voice/preview/PreviewEngineState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -342,10 +341,8 @@ CurrentVoice* getCurrentVoice()
 
 std::shared_ptr<VoiceBuffer> getSharedVoiceBuffer() { return sharedBuffer; }
 
-void shutdownVoiceServices()
+void deleteCurrentVoice()
 {
-    // The engine goes first: its render thread reads the shared buffer.
-    PreviewEngineState::deleteInstance();
     delete current;
     current = nullptr;
     sharedBuffer.reset();

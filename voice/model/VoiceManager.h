@@ -261,10 +261,12 @@ private:
 
 // The current voice, created with the shared VoiceBuffer (alignment 32) on first use.
 CurrentVoice* getCurrentVoice();
-// The shared VoiceBuffer; empty before getCurrentVoice and after shutdownVoiceServices.
+// The shared VoiceBuffer; empty before getCurrentVoice and after deleteCurrentVoice.
 std::shared_ptr<VoiceBuffer> getSharedVoiceBuffer();
-// Stops the preview engine, deletes it and the current voice (application exit).
-void shutdownVoiceServices();
+// Deletes the current voice and lets go of the shared buffer. Whatever reads
+// the buffer on another thread (the preview engine) must be gone first:
+// shutdownVoiceServices (voice/preview/VoiceAudition.h) keeps that order.
+void deleteCurrentVoice();
 
 // --- Key ranges and imports ------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #include "voice/model/VoiceParameterDefinitions.h"
 
-#include "app/core/LanguageManager.h"
+#include "shared/LanguageManager.h"
 #include "voice/model/VoiceManager.h"
 
 #include <cmath>

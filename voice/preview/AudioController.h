@@ -5,6 +5,7 @@
 // drains. The device manager may find no device at all (machines without a
 // sound card); every operation copes. Message thread, but for
 // getNextAudioBlock (the audio thread).
+#include "device/AudioOutputChoice.h"
 #include "voice/preview/AudioRing.h"
 
 #include <atomic>
@@ -13,7 +14,7 @@
 #include <map>
 #include <memory>
 
-class AudioController : public juce::AudioSource, public juce::ChangeListener
+class AudioController : public juce::AudioSource, public juce::ChangeListener, public AudioOutputChoice
 {
 public:
     // The preview's rate; a device that cannot run at it is scaled to it.
@@ -35,18 +36,18 @@ public:
 
     // Every output device name once, device type by device type (a name that
     // several types report belongs to the first).
-    juce::StringArray getOutputDeviceNames();
+    juce::StringArray getOutputDeviceNames() override;
     // The device type that listed the name; empty when unknown.
-    juce::String getDeviceTypeName (const juce::String& outputName) const;
+    juce::String getDeviceTypeName (const juce::String& outputName) const override;
     // The chosen output; empty when none is chosen. Setting it opens nothing.
-    juce::String getOutputDeviceName() const { return outputDeviceName; }
+    juce::String getOutputDeviceName() const override { return outputDeviceName; }
     void setOutputDeviceName (const juce::String& name) { outputDeviceName = name; }
 
     // Makes the name the chosen output and opens it at 44.1 kHz (no inputs),
     // with this controller as its source. On failure the error is kept in
     // lastError, resetSelection runs asynchronously, the chosen name is
     // cleared and false is returned. The name already chosen returns true.
-    bool selectOutputDevice (const juce::String& name, std::function<void()> resetSelection = {});
+    bool selectOutputDevice (const juce::String& name, std::function<void()> resetSelection = {}) override;
     // Opens the chosen output again (the Voice page is shown); an error is
     // kept in lastError.
     void reopenOutputDevice();
@@ -57,6 +58,7 @@ public:
 
     // The error of the last device switch or reopen; empty on success.
     juce::String lastError;
+    juce::String getLastError() const override { return lastError; }
 
     juce::AudioDeviceManager& getDeviceManager() { return *deviceManager; }
     AudioRing& getRing() { return ring; }

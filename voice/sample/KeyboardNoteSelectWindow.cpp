@@ -1,10 +1,10 @@
 #include "voice/sample/KeyboardNoteSelectWindow.h"
-#include "app/core/LanguageManager.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
-#include "controls/core/TextUtils.h"
-#include "voice/editor/VoicePageControls.h"
+#include "shared/LanguageManager.h"
+#include "shared/TextUtils.h"
+#include "voice/sample/VoicePageControls.h"
 
 KeyboardNoteSelectWindow::KeyboardNoteSelectWindow (juce::Component* ownerComponent)
     : owner (ownerComponent), languageManager (LanguageManager::getInstance())

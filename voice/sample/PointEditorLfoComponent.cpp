@@ -1,8 +1,8 @@
 #include "voice/sample/PointEditorLfoComponent.h"
 
-#include "app/core/LanguageManager.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
+#include "shared/LanguageManager.h"
 #include "voice/sample/PointEditorComponent.h"
 
 #include <cmath>

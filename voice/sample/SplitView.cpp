@@ -1,8 +1,8 @@
 #include "voice/sample/SplitView.h"
 
-#include "app/core/LanguageManager.h"
 #include "controls/CustomSkinColor.h"
-#include "controls/core/TextUtils.h"
+#include "shared/LanguageManager.h"
+#include "shared/TextUtils.h"
 #include "voice/model/VoiceManager.h"
 
 #include <algorithm>

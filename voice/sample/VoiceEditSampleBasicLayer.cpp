@@ -1,11 +1,12 @@
 #include "voice/sample/VoiceEditSampleBasicLayer.h"
 
-#include "app/core/LanguageManager.h"
 #include "controls/ControlPictures.h"
-#include "controls/core/TextUtils.h"
-#include "voice/editor/VoiceEditSampleLayer.h"
-#include "voice/model/VoiceAudition.h"
+#include "controls/VoiceKeyboard.h"
+#include "shared/LanguageManager.h"
+#include "shared/TextUtils.h"
 #include "voice/model/VoiceManager.h"
+#include "voice/preview/VoiceAudition.h"
+#include "voice/sample/VoiceEditSampleVolumeLayer.h"
 
 namespace
 {
@@ -73,7 +74,7 @@ void setHint (CustomImageButton& button, const char* hintKey)
 juce::String rangeText (int low, int high) { return juce::String (low) + "~" + juce::String (high); }
 } // namespace
 
-VoiceEditSampleBasicLayer::VoiceEditSampleBasicLayer (VoiceEditSampleLayer& page) : VoiceEditSampleSubLayer (page) {}
+VoiceEditSampleBasicLayer::VoiceEditSampleBasicLayer (SampleSubLayerOwner& page) : VoiceEditSampleSubLayer (page) {}
 
 VoiceEditSampleBasicLayer::~VoiceEditSampleBasicLayer() { rangePopover.reset(); }
 

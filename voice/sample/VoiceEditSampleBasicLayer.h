@@ -57,7 +57,7 @@ public:
         std::unique_ptr<CustomLabel> label;
     };
 
-    explicit VoiceEditSampleBasicLayer (VoiceEditSampleLayer& samplePage);
+    explicit VoiceEditSampleBasicLayer (SampleSubLayerOwner& samplePage);
     ~VoiceEditSampleBasicLayer() override;
 
     void buildPage() override;

@@ -1,8 +1,7 @@
 #include "voice/sample/VoiceEditSampleFilterLayer.h"
 
-#include "app/core/LanguageManager.h"
-#include "controls/core/TextUtils.h"
-#include "voice/editor/VoiceEditSampleLayer.h"
+#include "shared/LanguageManager.h"
+#include "shared/TextUtils.h"
 #include "voice/model/FilterCurveModel.h"
 #include "voice/model/VoiceManager.h"
 #include "voice/model/VoiceParameterDefinitions.h"
@@ -20,7 +19,7 @@ int signedByte (juce::uint8 value) { return (int) (int8_t) value; }
 const std::vector<EffectValueItem>& cutoffList() { return getVoiceParameterDefinitions()->cutoffValues; }
 } // namespace
 
-VoiceEditSampleFilterLayer::VoiceEditSampleFilterLayer (VoiceEditSampleLayer& page) : VoiceEditSampleSubLayer (page)
+VoiceEditSampleFilterLayer::VoiceEditSampleFilterLayer (SampleSubLayerOwner& page) : VoiceEditSampleSubLayer (page)
 {
     envelopeIndex = 1;
     envelopeSwitch = &SplitGroup::fegOn;

@@ -28,7 +28,7 @@ public:
         std::unique_ptr<View> view;
     };
 
-    explicit VoiceEditSampleFilterLayer (VoiceEditSampleLayer& samplePage);
+    explicit VoiceEditSampleFilterLayer (SampleSubLayerOwner& samplePage);
     ~VoiceEditSampleFilterLayer() override;
 
     void buildPage() override;

@@ -1,9 +1,8 @@
 #include "voice/sample/VoiceEditSamplePitchLayer.h"
 
-#include "app/core/LanguageManager.h"
 #include "controls/MessageBoxes.h"
-#include "controls/core/TextUtils.h"
-#include "voice/editor/VoiceEditSampleLayer.h"
+#include "shared/LanguageManager.h"
+#include "shared/TextUtils.h"
 #include "voice/model/VoiceManager.h"
 
 namespace
@@ -15,7 +14,7 @@ juce::String t (const juce::String& key) { return LanguageManager::getInstance()
 int signedByte (juce::uint8 value) { return (int) (int8_t) value; }
 } // namespace
 
-VoiceEditSamplePitchLayer::VoiceEditSamplePitchLayer (VoiceEditSampleLayer& page) : VoiceEditSampleSubLayer (page)
+VoiceEditSamplePitchLayer::VoiceEditSamplePitchLayer (SampleSubLayerOwner& page) : VoiceEditSampleSubLayer (page)
 {
     envelopeIndex = 0;
     envelopeSwitch = &SplitGroup::pegOn;

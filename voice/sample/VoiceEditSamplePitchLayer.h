@@ -24,7 +24,7 @@ public:
         assignMode = 3
     };
 
-    explicit VoiceEditSamplePitchLayer (VoiceEditSampleLayer& samplePage);
+    explicit VoiceEditSamplePitchLayer (SampleSubLayerOwner& samplePage);
     ~VoiceEditSamplePitchLayer() override;
 
     void buildPage() override;

@@ -1,9 +1,8 @@
 #include "voice/sample/VoiceEditSampleSubLayer.h"
 
-#include "app/core/LanguageManager.h"
 #include "controls/ControlPictures.h"
 #include "controls/MessageBoxes.h"
-#include "voice/editor/VoiceEditSampleLayer.h"
+#include "shared/LanguageManager.h"
 #include "voice/model/VoiceManager.h"
 
 #include <cmath>
@@ -59,7 +58,7 @@ juce::Image switchPicture (bool on)
 }
 } // namespace
 
-VoiceEditSampleSubLayer::VoiceEditSampleSubLayer (VoiceEditSampleLayer& page)
+VoiceEditSampleSubLayer::VoiceEditSampleSubLayer (SampleSubLayerOwner& page)
     : voice (getCurrentVoice()), languageManager (LanguageManager::getInstance()), samplePage (page)
 {
 }

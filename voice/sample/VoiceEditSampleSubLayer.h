@@ -22,7 +22,22 @@
 
 class CurrentVoice;
 class LanguageManager;
-class VoiceEditSampleLayer;
+class VoiceEditSampleVolumeLayer;
+class VoiceKeyboard;
+
+// What the sub-pages ask of the sample page that holds them; the page
+// implements it.
+class SampleSubLayerOwner
+{
+public:
+    virtual ~SampleSubLayerOwner() = default;
+    virtual SignControlList getSelectedSplits() const = 0;
+    virtual std::shared_ptr<SignControl> getCurrentSplit() const = 0;
+    virtual void transposeDrumNotes (int semitones) = 0;
+    virtual void transposeSplits (int semitones) = 0;
+    virtual VoiceKeyboard& getKeyboard() = 0;
+    virtual VoiceEditSampleVolumeLayer* getVolumePage() const = 0;
+};
 
 class VoiceEditSampleSubLayer : public juce::Component,
                                 public PointEditorComponentDelegate,
@@ -61,7 +76,7 @@ public:
         }
     };
 
-    explicit VoiceEditSampleSubLayer (VoiceEditSampleLayer& samplePage);
+    explicit VoiceEditSampleSubLayer (SampleSubLayerOwner& samplePage);
 
     // A combo item: the curve y = f(x) over 0..1 on a dark ground.
     static juce::Image curveItem (int width, const std::function<float (float)>& f);
@@ -111,7 +126,7 @@ public:
     PointEditorComponent* getEnvelopeEditor() const { return envelopeEditor.get(); }
     PointEditorLfoComponent* getLfoEditor() const { return lfoEditor.get(); }
     const juce::Array<juce::Component*>& getAllControls() const { return allControls; }
-    VoiceEditSampleLayer& getOwner() const { return samplePage; }
+    SampleSubLayerOwner& getOwner() const { return samplePage; }
     VoicePopoverSlider* getValuePopover() const { return valuePopover.get(); }
     juce::Component* getEnvelopeCell() const { return envelopeCell.get(); }
     juce::Component* getLfoCell() const { return lfoCell.get(); }
@@ -179,7 +194,7 @@ protected:
     std::unique_ptr<PointEditorLfoComponent> lfoEditor;
     CurrentVoice* voice;
     LanguageManager* languageManager;
-    VoiceEditSampleLayer& samplePage;
+    SampleSubLayerOwner& samplePage;
     int envelopeIndex = 3; // 0 pitch, 1 filter, 2 amplitude; 3 none
 
 private:

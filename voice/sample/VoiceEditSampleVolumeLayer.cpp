@@ -1,10 +1,9 @@
 #include "voice/sample/VoiceEditSampleVolumeLayer.h"
 
-#include "app/core/LanguageManager.h"
 #include "controls/ControlPictures.h"
 #include "controls/MessageBoxes.h"
-#include "controls/core/TextUtils.h"
-#include "voice/editor/VoiceEditSampleLayer.h"
+#include "shared/LanguageManager.h"
+#include "shared/TextUtils.h"
 #include "voice/model/VoiceManager.h"
 
 #include <cmath>
@@ -34,7 +33,7 @@ juce::Array<juce::Image> velocityItems()
 int signedByte (juce::uint8 value) { return (int) (int8_t) value; }
 } // namespace
 
-VoiceEditSampleVolumeLayer::VoiceEditSampleVolumeLayer (VoiceEditSampleLayer& page) : VoiceEditSampleSubLayer (page)
+VoiceEditSampleVolumeLayer::VoiceEditSampleVolumeLayer (SampleSubLayerOwner& page) : VoiceEditSampleSubLayer (page)
 {
     envelopeIndex = 2;
 }

@@ -20,7 +20,7 @@ class VoiceEditSampleVolumeLayer : public VoiceEditSampleSubLayer,
                                    public juce::Button::Listener
 {
 public:
-    explicit VoiceEditSampleVolumeLayer (VoiceEditSampleLayer& samplePage);
+    explicit VoiceEditSampleVolumeLayer (SampleSubLayerOwner& samplePage);
     ~VoiceEditSampleVolumeLayer() override;
 
     void buildPage() override;

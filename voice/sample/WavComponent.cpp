@@ -1,7 +1,7 @@
 #include "voice/sample/WavComponent.h"
 
-#include "app/core/LanguageManager.h"
 #include "controls/CustomSkinColor.h"
+#include "shared/LanguageManager.h"
 #include "voice/sample/PointEditorComponent.h"
 
 namespace

@@ -3,9 +3,9 @@
 // voices, fifteen a page) and the two small buttons it shares with the
 // picker: a list item with a picture area and a text beside it, and a page
 // button whose picture follows its enabled state.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomTextEditor.h"
+#include "shared/LanguageManager.h"
 #include "voice/select/core/VoicePickerModel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,10 +1,10 @@
 #include "voice/select/VoiceConvertWindow.h"
 
-#include "app/ApplicationDelegate.h"
-#include "app/core/FolderSettings.h"
+#include "controls/ApplicationDelegate.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
+#include "shared/FolderSettings.h"
 #include "voice/select/VoiceConvertWaitingWindow.h"
 
 namespace

@@ -6,8 +6,8 @@
 //
 // Owners make it, show it in an overlay dialog, build its content, set the
 // delegate and preselect their voice. Message thread only.
-#include "app/core/LanguageManager.h"
 #include "controls/CustomImageButton.h"
+#include "shared/LanguageManager.h"
 #include "voice/select/ExpansionVoiceList.h"
 #include "voice/select/core/VoicePickerModel.h"
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,9 +2,9 @@
 // values and type-key names written, nothing written when nothing changed,
 // the user's own choice removed, failures ending one extension silently, and
 // the desktop files published from what the registry holds.
-#include "app/core/AppFolders.h"
 #include "app/core/DocumentTypeRegistration.h"
 #include "platform/FileRegistry.h"
+#include "shared/AppFolders.h"
 
 #include "icons/IconTestSupport.h"
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 // following the range, thumbs that cross, and OK always writing.
 #include "StyleChordPageRig.h"
 
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 
 using namespace stylepage;
 using hvtest::mouseEvent;

@@ -3,16 +3,16 @@
 // (never put on screen) behind an application object, so the page's dialogs
 // open as overlays the way the program shows them; a chooser stand-in; the
 // remembered folders and the flags put back afterwards; and small style files.
-#include "app/ApplicationDelegate.h"
 #include "app/MainComponent.h"
-#include "app/core/FolderSettings.h"
-#include "app/core/PageState.h"
-#include "support/ChooserStandIn.h"
+#include "controls/ApplicationDelegate.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/FileChooserSeam.h"
 #include "controls/MessageBoxes.h"
+#include "shared/FolderSettings.h"
+#include "shared/PageState.h"
 #include "style/editor/StyleLayer.h"
 #include "style/model/StyleFixtures.h"
+#include "support/ChooserStandIn.h"
 #include "support/SmfWriter.h"
 #include "support/TempDir.h"
 

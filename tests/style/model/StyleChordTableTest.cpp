@@ -2,7 +2,7 @@
 // builder's groups and the ".scp" files.
 #include "style/model/StyleData.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "style/model/StyleFixtures.h"
 #include "support/SmfWriter.h"
 #include "support/TempDir.h"

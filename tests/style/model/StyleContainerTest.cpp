@@ -3,7 +3,7 @@
 // damaged files.
 #include "style/model/StyleData.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "style/model/StyleFixtures.h"
 #include "support/SmfWriter.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 // remapping, rescaling, and voice lookups while the voice list is replaced.
 #include "style/model/StyleData.h"
 
-#include "app/core/LanguageManager.h"
+#include "shared/LanguageManager.h"
 #include "style/model/StyleFixtures.h"
 
 #include "HalvaneResources.h"

@@ -1,7 +1,7 @@
 // Loading any style file, the completeness check and the tidy-up for the keyboard.
 #include "style/model/StyleData.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "style/model/StyleFixtures.h"
 #include "support/SmfWriter.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 // parts-per-setting count, and ".qs" files.
 #include "style/model/StyleData.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>

@@ -6,9 +6,9 @@
 
 #include "voice/editor/VoiceEditCommonLayer.h"
 #include "voice/model/LiveMessageBytes.h"
-#include "voice/model/VoiceAudition.h"
 #include "voice/model/VoiceParameterDefinitions.h"
 #include "voice/preview/PreviewEngineState.h"
+#include "voice/preview/VoiceAudition.h"
 
 using namespace hvtest;
 

@@ -3,12 +3,12 @@
 // state at once.
 #include "VoicePageTestSupport.h"
 
-#include "voice/preview/Spectrum.h"
 #include "voice/editor/VoiceEditCommonLayer.h"
-#include "voice/model/VoiceAudition.h"
 #include "voice/model/WavFixtures.h"
 #include "voice/preview/AudioController.h"
 #include "voice/preview/PreviewEngineState.h"
+#include "voice/preview/Spectrum.h"
+#include "voice/preview/VoiceAudition.h"
 
 #include <cmath>
 

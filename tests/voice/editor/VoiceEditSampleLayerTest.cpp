@@ -6,11 +6,11 @@
 #include "voice/sample/SampleTestSupport.h"
 
 #include "controls/AlertSound.h"
-#include "controls/core/TextUtils.h"
-#include "voice/sample/VoiceEditSampleBasicLayer.h"
-#include "voice/sample/VoiceEditSamplePitchLayer.h"
+#include "shared/TextUtils.h"
 #include "voice/model/QRN_Parameter_R8.h"
 #include "voice/model/WavFixtures.h"
+#include "voice/sample/VoiceEditSampleBasicLayer.h"
+#include "voice/sample/VoiceEditSamplePitchLayer.h"
 
 #include <cstring>
 

@@ -3,16 +3,17 @@
 // simulated keyboard on the loopback ports, scripted file dialogs, and an
 // answerer for the message boxes. Real windows: the tests skip without a display.
 #include "app/MainComponent.h"
-#include "app/core/FolderSettings.h"
-#include "app/core/PageState.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/MessageBoxes.h"
-#include "support/KeyboardRig.h"
+#include "shared/FolderSettings.h"
+#include "shared/PageState.h"
 #include "support/ChooserStandIn.h"
+#include "support/KeyboardRig.h"
 #include "support/TempDir.h"
 #include "voice/editor/VoiceLayer.h"
-#include "voice/editor/VoicePageControls.h"
 #include "voice/model/VoiceModelFixtures.h"
+#include "voice/preview/VoiceAudition.h"
+#include "voice/sample/VoicePageControls.h"
 
 #include <map>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The built-in effect definitions hold every value list, type, parameter, preset
 // and default that the keyboard defines. The tables below list them as the
 // keyboard gives them, independently of how the definition text is written.
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "voice/model/EffectParameterTable.h"
 
 #include "HalvaneResources.h"

@@ -4,7 +4,7 @@
 #include "voice/model/SoundFontConversion.h"
 
 #include "SoundFontFixtures.h"
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "support/TempDir.h"
 #include "voice/model/SoundFontReader.h"
 #include "voice/model/VoiceManager.h"

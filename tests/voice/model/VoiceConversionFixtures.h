@@ -7,7 +7,7 @@
 #include "device/VoiceTableFormat.h"
 #include "voice/model/VoiceManager.h"
 
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // Small voices and kits built in memory for the voice-model tests.
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 #include "voice/model/VoiceManager.h"
 #include "voice/model/VoiceParameterDefinitions.h"
 

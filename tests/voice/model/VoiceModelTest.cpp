@@ -3,6 +3,7 @@
 #include "voice/model/VoiceManager.h"
 
 #include "voice/model/VoiceModelFixtures.h"
+#include "voice/preview/VoiceAudition.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 #include "voice/model/VoiceModelFixtures.h"
 #include "voice/model/WavFixtures.h"
+#include "voice/preview/VoiceAudition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The option lists behind the voice editor and the questions asked of them.
 #include "voice/model/VoiceParameterDefinitions.h"
 
-#include "app/core/LanguageManager.h"
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
+#include "shared/LanguageManager.h"
 #include "voice/model/VoiceManager.h"
 
 #include "HalvaneResources.h"

@@ -9,6 +9,7 @@
 #include "support/MessagePump.h"
 #include "voice/model/VoiceManager.h"
 #include "voice/preview/PreviewEngineState.h"
+#include "voice/preview/VoiceAudition.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +94,12 @@ TEST_F (AudioOutput, AFailedChoiceKeepsItsErrorAndClearsTheChoice)
 
 TEST_F (AudioOutput, ClosingAndReopeningFollowTheChosenOutput)
 {
-    audio().reopenOutputDevice();
-    EXPECT_FALSE (hvtest::isAudioDeviceRunning()) << "no output chosen yet";
+    // A new controller opens the default output; which test made it first
+    // must not matter, so the reopen is judged by what it opens.
+    auto& controller = audio();
+    const int opens = hvtest::audioDeviceOpens();
+    controller.reopenOutputDevice();
+    EXPECT_EQ (hvtest::audioDeviceOpens(), opens) << "no output chosen yet";
 
     ASSERT_TRUE (audio().selectOutputDevice ("Speakers"));
     audio().closeOutputDevice();

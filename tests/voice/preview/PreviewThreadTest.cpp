@@ -6,6 +6,7 @@
 
 #include "PreviewTestSupport.h"
 #include "voice/model/VoiceManager.h"
+#include "voice/preview/VoiceAudition.h"
 
 #include <gtest/gtest.h>
 

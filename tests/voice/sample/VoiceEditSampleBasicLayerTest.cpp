@@ -3,7 +3,7 @@
 // cells a kit shows, and which edits rebuild the parameter image.
 #include "voice/editor/SamplePageTestSupport.h"
 
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 
 using namespace hvtest;
 

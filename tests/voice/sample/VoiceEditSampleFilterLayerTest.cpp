@@ -3,7 +3,7 @@
 // picture; the switched blocks; the velocity-to-cutoff byte.
 #include "voice/editor/SamplePageTestSupport.h"
 
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 #include "voice/model/FilterCurveModel.h"
 
 using namespace hvtest;

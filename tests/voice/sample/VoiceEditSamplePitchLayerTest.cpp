@@ -4,7 +4,7 @@
 // only warns.
 #include "voice/editor/SamplePageTestSupport.h"
 
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 
 using namespace hvtest;
 

@@ -4,11 +4,11 @@
 #include "voice/select/VoiceConvertWindow.h"
 
 #include "app/MainComponent.h"
-#include "app/core/FolderSettings.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/MessageBoxes.h"
 #include "device/DeviceController.h"
 #include "device/MIDIController.h"
+#include "shared/FolderSettings.h"
 #include "support/ChooserStandIn.h"
 #include "support/TempDir.h"
 #include "voice/model/VoiceConversionFixtures.h"

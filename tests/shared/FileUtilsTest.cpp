@@ -1,4 +1,4 @@
-#include "controls/core/FileUtils.h"
+#include "shared/FileUtils.h"
 
 #include "support/TempDir.h"
 #include "support/UnwritableFiles.h"

@@ -2,7 +2,7 @@
 // the keyboard (notes, modulation, pitch bend, the sustain report, each
 // checked for length), the sustain value, and the common settings sent to the
 // preview engine and, while linked, to the keyboard.
-#include "voice/model/VoiceAudition.h"
+#include "voice/preview/VoiceAudition.h"
 
 #include "support/KeyboardRig.h"
 #include "support/MessagePump.h"

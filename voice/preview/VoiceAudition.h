@@ -6,6 +6,10 @@
 // Message thread.
 #include "voice/model/VoiceManager.h"
 
+// Stops the preview engine and deletes it, then the current voice (application
+// exit): the engine goes first, since its render thread reads the shared buffer.
+void shutdownVoiceServices();
+
 // Marks the preview as started and starts the engine's render thread (the
 // engine is created when it does not exist yet).
 void startPreviewEngine();

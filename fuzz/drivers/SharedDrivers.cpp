@@ -1,8 +1,8 @@
 // The interface language tables and the "defaultPaths" file.
 #include "drivers/FuzzDrivers.h"
 
-#include "app/core/FolderSettings.h"
-#include "app/core/LanguageManager.h"
+#include "shared/FolderSettings.h"
+#include "shared/LanguageManager.h"
 
 #include "support/TempDir.h"
 

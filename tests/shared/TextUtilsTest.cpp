@@ -1,4 +1,4 @@
-#include "controls/core/TextUtils.h"
+#include "shared/TextUtils.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

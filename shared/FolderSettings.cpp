@@ -1,9 +1,9 @@
-#include "app/core/FolderSettings.h"
+#include "shared/FolderSettings.h"
 
-#include "app/core/AppFolders.h"
-#include "controls/core/FileUtils.h"
-#include "controls/core/TextUtils.h"
 #include "platform/CodePage.h"
+#include "shared/AppFolders.h"
+#include "shared/FileUtils.h"
+#include "shared/TextUtils.h"
 
 #include <tinyxml2.h>
 

@@ -1,4 +1,4 @@
-#include "controls/core/FileUtils.h"
+#include "platform/FileIO.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,57 +8,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// --- Paths ---------------------------------------------------------------------
-
-juce::String getFileExtension (const juce::String& path)
-{
-    const int dot = path.lastIndexOfChar ('.');
-    return dot < 0 ? path : path.substring (dot + 1);
-}
-
-juce::String getFileBaseName (const juce::String& path)
-{
-    const int separator = juce::jmax (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/'));
-    const auto name = path.substring (separator + 1);
-    const int dot = name.lastIndexOfChar ('.');
-    return dot < 0 ? juce::String() : name.substring (0, dot);
-}
-
-std::string pathSeparator()
-{
-    return std::string (1, (char) juce::File::getSeparatorChar());
-}
-
-juce::File fileForPath (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
 // --- Reading -------------------------------------------------------------------
 
-std::optional<uint64_t> readableFileSize (const juce::String& path)
+std::optional<uint64_t> regularFileSize (const juce::File& file)
 {
-    if (path.isEmpty())
-        return std::nullopt;
-
     struct stat info {};
-    if (::stat (fileForPath (path).getFullPathName().toRawUTF8(), &info) != 0 || S_ISDIR (info.st_mode))
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISDIR (info.st_mode))
         return std::nullopt;
     return (uint64_t) info.st_size;
 }
 
-namespace
-{
-// Reads the whole file into a vector of 8-bit elements; the size is 64-bit and the
-// bytes are read in chunks, since one read() moves at most about 2 GB.
+// The size is 64-bit and the bytes are read in chunks, since one read() moves at
+// most about 2 GB.
 template <typename Byte>
-std::vector<Byte> readWholeFile (const juce::String& path)
+std::vector<Byte> readWholeFile (const juce::File& file)
 {
-    const auto size = readableFileSize (path);
+    const auto size = regularFileSize (file);
     if (! size)
         return {};
 
-    const int fd = ::open (fileForPath (path).getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
 
@@ -95,63 +64,9 @@ std::vector<Byte> readWholeFile (const juce::String& path)
     ::close (fd);
     return data;
 }
-} // namespace
 
-std::vector<uint8_t> readFileBytes (const juce::String& path)
-{
-    return readWholeFile<uint8_t> (path);
-}
-
-std::vector<char> readFileData (const juce::String& path)
-{
-    return readWholeFile<char> (path);
-}
-
-std::vector<std::string> readTextFileLines (const juce::String& path)
-{
-    std::vector<std::string> lines;
-    if (! readableFileSize (path))
-        return lines;
-
-    juce::FileInputStream in (fileForPath (path));
-    if (! in.openedOk())
-        return lines;
-
-    while (! in.isExhausted())
-    {
-        const auto line = in.readNextLine();
-        if (line.isEmpty())
-            break;
-        lines.push_back (line.toStdString());
-    }
-    return lines;
-}
-
-std::vector<std::string> splitTextLines (const char* buffer, size_t size)
-{
-    std::vector<std::string> lines;
-    if (buffer == nullptr)
-        return lines;
-
-    // A zero byte ends the text.
-    size_t end = 0;
-    while (end < size && buffer[end] != 0)
-        ++end;
-
-    size_t start = 0;
-    while (start < end)
-    {
-        while (start < end && (buffer[start] == '\r' || buffer[start] == '\n'))
-            ++start;
-        size_t stop = start;
-        while (stop < end && buffer[stop] != '\r' && buffer[stop] != '\n')
-            ++stop;
-        if (stop > start)
-            lines.emplace_back (buffer + start, stop - start);
-        start = stop;
-    }
-    return lines;
-}
+template std::vector<uint8_t> readWholeFile<uint8_t> (const juce::File&);
+template std::vector<char> readWholeFile<char> (const juce::File&);
 
 // --- Writing -------------------------------------------------------------------
 
@@ -190,12 +105,11 @@ int createTemporarySibling (const juce::File& target, juce::File& temporary)
 }
 } // namespace
 
-bool writeFileStreamed (const juce::String& path, const std::function<bool (const FileChunkWriter& write)>& produce)
+bool replaceFileContents (const juce::File& target, const std::function<bool (const FileChunkWriter& write)>& produce)
 {
-    if (path.isEmpty() || produce == nullptr)
+    if (produce == nullptr)
         return false;
 
-    const auto target = fileForPath (path);
     // A folder is never replaced by a file: that would lose everything in it.
     if (target.isDirectory())
         return false;
@@ -226,19 +140,9 @@ bool writeFileStreamed (const juce::String& path, const std::function<bool (cons
     return ok;
 }
 
-bool writeFileBytes (const juce::String& path, const void* data, size_t length)
+bool replaceFileBytes (const juce::File& target, const void* data, size_t length)
 {
     if (data == nullptr && length > 0)
         return false;
-    return writeFileStreamed (path, [data, length] (const FileChunkWriter& write) { return write (data, length); });
-}
-
-bool writeFileVector (const juce::String& path, const std::vector<uint8_t>& data)
-{
-    return writeFileBytes (path, data.data(), data.size());
-}
-
-bool writeFileVector (const juce::String& path, const std::vector<char>& data)
-{
-    return writeFileBytes (path, data.data(), data.size());
+    return replaceFileContents (target, [data, length] (const FileChunkWriter& write) { return write (data, length); });
 }

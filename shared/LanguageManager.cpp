@@ -1,8 +1,8 @@
-#include "app/core/LanguageManager.h"
+#include "shared/LanguageManager.h"
 
 #include "HalvaneResources.h"
-#include "app/core/AppFolders.h"
 #include "platform/SystemLanguage.h"
+#include "shared/AppFolders.h"
 
 #include <tinyxml2.h>
 

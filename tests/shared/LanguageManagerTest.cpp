@@ -1,4 +1,4 @@
-#include "app/core/LanguageManager.h"
+#include "shared/LanguageManager.h"
 
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reached by casting the running application object: gives controls the main
-// window over which they show their overlays.
+// window over which they show their overlays. The application implements it.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ApplicationDelegate

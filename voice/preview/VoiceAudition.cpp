@@ -1,4 +1,4 @@
-#include "voice/model/VoiceAudition.h"
+#include "voice/preview/VoiceAudition.h"
 
 #include "voice/model/LiveParameterMessages.h"
 #include "voice/model/VoiceParameterDefinitions.h"
@@ -49,6 +49,12 @@ const VoiceSplitRecord* firstPlayedRecord (const R8iInfoUse& splits)
 } // namespace
 
 // --- Preview engine ------------------------------------------------------------------
+
+void shutdownVoiceServices()
+{
+    PreviewEngineState::deleteInstance();
+    deleteCurrentVoice();
+}
 
 void startPreviewEngine()
 {

@@ -1,4 +1,4 @@
-#include "app/core/PageState.h"
+#include "shared/PageState.h"
 
 int currentMainPage = 0;
 bool styleModified = false;

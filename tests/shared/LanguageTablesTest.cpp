@@ -1,6 +1,6 @@
 // Checks of the eight embedded language tables against the English one, and of the
 // keys that the source code passes to the language manager.
-#include "app/core/LanguageManager.h"
+#include "shared/LanguageManager.h"
 
 #include "HalvaneResources.h"
 

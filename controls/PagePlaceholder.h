@@ -1,8 +1,8 @@
 #pragma once
 // Drawing of an editor page that is not built yet: its name on the page colour;
 // and what such a page says when it is handed a file it cannot read yet.
-#include "app/core/LanguageManager.h"
 #include "controls/MessageBoxes.h"
+#include "shared/LanguageManager.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 inline void paintPagePlaceholder (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& name)

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures and button set-ups shared by the Voice page, its front page, its
-// create dialog and its title bar.
+// create dialog, its title bar and the sample page's note picker; kept with the
+// sample pages, the lowest of the Voice page's folders.
 #include "controls/CustomImageButton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

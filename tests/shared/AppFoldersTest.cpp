@@ -1,4 +1,4 @@
-#include "app/core/AppFolders.h"
+#include "shared/AppFolders.h"
 #include <gtest/gtest.h>
 
 TEST (AppFolders, DataFilesLieDirectlyInTheApplicationFolder)

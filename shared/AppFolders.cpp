@@ -1,4 +1,4 @@
-#include "app/core/AppFolders.h"
+#include "shared/AppFolders.h"
 
 AppFolders AppFolders::build (const juce::File& userApplicationData, const juce::File& systemTemp,
                               const juce::File& userDocuments)

@@ -6,6 +6,8 @@
 // handled here: files on this system use "/", while stored files and the keyboard
 // carry Windows-style paths with backslashes. A relative path is taken from the
 // current working folder.
+#include "platform/FileIO.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -50,6 +52,5 @@ bool writeFileVector (const juce::String& path, const std::vector<uint8_t>& data
 // The same for bytes made piece by piece: the producer hands each piece to the
 // writer it is given (which returns false once a write failed) and returns
 // false to give up. Anything but success leaves the old file as it was.
-using FileChunkWriter = std::function<bool (const void* data, size_t length)>;
 bool writeFileStreamed (const juce::String& path, const std::function<bool (const FileChunkWriter& write)>& produce);
 bool writeFileVector (const juce::String& path, const std::vector<char>& data);

@@ -1,7 +1,7 @@
-#include "voice/editor/VoicePageControls.h"
-#include "app/core/LanguageManager.h"
+#include "voice/sample/VoicePageControls.h"
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
+#include "shared/LanguageManager.h"
 
 void setPressedOverlayPicture (juce::ImageButton& button, const char* picture)
 {

@@ -1,6 +1,6 @@
-#include "app/core/FolderSettings.h"
+#include "shared/FolderSettings.h"
 
-#include "app/core/AppFolders.h"
+#include "shared/AppFolders.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>

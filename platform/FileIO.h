@@ -1,0 +1,31 @@
+#pragma once
+// This system's whole-file calls: the size of a regular file, reading one
+// whole, and replacing one through a temporary file beside it and a rename, so
+// that a failed write leaves the old file as it was. No shared state: safe on
+// any thread (two writers on one file at once are not guarded against).
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The size of a regular file in bytes, 64-bit; nothing for a folder, a missing
+// file or one whose size cannot be read.
+std::optional<uint64_t> regularFileSize (const juce::File& file);
+
+// The whole file; empty for a folder, a missing or unreadable file. Made for
+// uint8_t and char.
+template <typename Byte>
+std::vector<Byte> readWholeFile (const juce::File& file);
+
+// Hands one piece of the new content to the file; false once a write failed.
+using FileChunkWriter = std::function<bool (const void* data, size_t length)>;
+
+// Replaces the file with what the producer writes (it returns false to give
+// up), creating missing parent folders. The bytes go to a temporary file beside
+// the target that is synced and renamed over it; anything but success removes
+// the temporary file and returns false. A folder is never replaced.
+bool replaceFileContents (const juce::File& target, const std::function<bool (const FileChunkWriter& write)>& produce);
+// The same for one block of bytes (false for null data with a length).
+bool replaceFileBytes (const juce::File& target, const void* data, size_t length);
