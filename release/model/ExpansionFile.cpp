@@ -151,7 +151,7 @@ int buildExpansionFile (const std::vector<std::shared_ptr<RefPackInfo>>& packs, 
         NameTableLayout names;
         const auto nameTable = buildNameTableData (contents, errors, names);
         if (nameTable.empty())
-            throw BuildFailure ({}); // a bad style: its message is in the errors
+            throw BuildFailure (std::string()); // a bad style: its message is in the errors
         require (writeFileVector (paths.nameTable, nameTable), "The name tables cannot be written: " + paths.nameTable);
 
         MusicPartBuilder music;
@@ -163,7 +163,7 @@ int buildExpansionFile (const std::vector<std::shared_ptr<RefPackInfo>>& packs, 
         if (fits == expansionTooLarge)
         {
             result = expansionTooLarge;
-            throw BuildFailure ({});
+            throw BuildFailure (std::string()); // the page tells the capacities
         }
         require (fits == expansionBuilt, "The keyboard's flash block size or count is 0.");
 
