@@ -86,10 +86,12 @@ public:
     // new voice on the shared buffer and sets its program; false, with
     // nothing appended, when the bytes do not parse.
     bool addVoice (const std::vector<uint8_t>& bytes, bool variant, int program);
+    bool addVoice (const uint8_t* bytes, size_t size, bool variant, int program);
     // The same for a kit file (".kpt" when variant, else ".kit"). A kit
     // that uses no key from 1 to 127 is refused too: the bank leaves such a
     // kit out, while the tables would still list it.
     bool addKit (const std::vector<uint8_t>& bytes, bool variant, int program);
+    bool addKit (const uint8_t* bytes, size_t size, bool variant, int program);
 
     size_t voiceAndKitCount() const { return voiceData.voices.size() + voiceData.kits.size(); }
 };
