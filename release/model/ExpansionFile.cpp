@@ -100,6 +100,8 @@ void require (bool condition, const juce::String& problem)
 
 void removeFolder (const juce::String& root)
 {
+    if (root.isEmpty())
+        return; // never the current folder
     std::error_code ignored;
     std::filesystem::remove_all (fileForPath (root).getFullPathName().toStdString(), ignored);
 }

@@ -222,6 +222,30 @@ bool addKits (QRN_SoundBank_R8& bank, const Pack& pack, int lsb, const std::vect
     return true;
 }
 
+// Every sample the splits play is in the buffer: an export lets go of the
+// buffer's samples once the bank holds them, and a bank built again from
+// those contents would have records without their samples.
+bool samplesPresent (const R8iInfoUse& splits, size_t sampleCount)
+{
+    const auto used = usedSampleIndices (gatherSplitRecords (splits, false));
+    return used.empty() || size_t (used.back()) < sampleCount;
+}
+
+bool allSamplesPresent (const PackContents& contents, size_t sampleCount)
+{
+    for (const auto& [lsb, pack] : contents)
+    {
+        for (const auto& voice : pack->voiceData.voices)
+            if (! samplesPresent (*voice->voiceSplits, sampleCount))
+                return false;
+        for (const auto& kit : pack->voiceData.kits)
+            for (const auto& note : kit->drumNotes)
+                if (note != nullptr && note->splits != nullptr && ! samplesPresent (*note->splits, sampleCount))
+                    return false;
+    }
+    return true;
+}
+
 std::shared_ptr<VoiceBuffer> sharedBufferOf (const PackContents& contents)
 {
     for (const auto& [lsb, pack] : contents)
@@ -244,6 +268,8 @@ bool buildExpansionSoundBank (QRN_SoundBank_R8& bank, const PackContents& conten
         for (const auto& [lsb, pack] : contents)
             if (pack == nullptr || pack->voiceData.buffer != buffer)
                 return false; // sample indices are only unique within one buffer
+        if (! allSamplesPresent (contents, buffer->getNumSamples()))
+            return false;
 
         std::vector<std::shared_ptr<QRN_Sample>> samples;
         samples.reserve (buffer->getNumSamples());

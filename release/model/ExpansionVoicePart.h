@@ -106,8 +106,9 @@ bool usedDrumKeyRange (const VoiceManager& kit, int& lowest, int& highest);
 // Replaces bank by the bank of the contents: the buffer's samples one to one
 // (bank sample i is buffer sample i), then the silent sample "Mute", the
 // voices under bank MSB 111 and the kits under 110, each with its pack's LSB;
-// named "UserVoice" with the id word 0x12345671. False for empty contents or
-// a failed bank operation (the bank is then not to be used).
+// named "UserVoice" with the id word 0x12345671. False for empty contents,
+// contents whose samples are gone (an export let go of them: load the packs
+// again) or a failed bank operation (the bank is then not to be used).
 bool buildExpansionSoundBank (QRN_SoundBank_R8& bank, const PackContents& contents);
 
 // The name and id word of an expansion bank.
