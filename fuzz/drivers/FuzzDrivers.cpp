@@ -64,6 +64,8 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "pack_file", runPackFile, packFileSeeds },
         { "size_cache", runSizeCache, sizeCacheSeeds },
         { "instrument_info", runInstrumentInfo, instrumentInfoSeeds },
+        { "voice_info_table", runVoiceInfoTable, voiceInfoTableSeeds },
+        { "expansion_split", runExpansionSplit, expansionSplitSeeds },
         { "arp_file", runArpFile, arpFileSeeds },
         { "midi_reader", runMidiReader, midiReaderSeeds },
         { "midi_to_arp", runMidiToArp, midiToArpSeeds },

@@ -100,6 +100,10 @@ bool runSizeCache (const uint8_t* data, size_t size);
 std::vector<Bytes> sizeCacheSeeds();
 bool runInstrumentInfo (const uint8_t* data, size_t size);
 std::vector<Bytes> instrumentInfoSeeds();
+bool runVoiceInfoTable (const uint8_t* data, size_t size);
+std::vector<Bytes> voiceInfoTableSeeds();
+bool runExpansionSplit (const uint8_t* data, size_t size);
+std::vector<Bytes> expansionSplitSeeds();
 
 bool runArpFile (const uint8_t* data, size_t size);
 std::vector<Bytes> arpFileSeeds();

@@ -1,14 +1,18 @@
 // The release data files: the recent-target list, target and pack files, the
-// size caches and instrument-information files. What a reader takes is
-// written again and read back; from the first writing on the bytes stay the same.
+// size caches and instrument-information files, and the expansion files'
+// voice-info table and container. What a reader takes is written again and
+// read back; from the first writing on the bytes stay the same.
 #include "drivers/FuzzDrivers.h"
 
+#include "release/model/ExpansionFile.h"
 #include "release/model/InstrumentInfo.h"
 #include "release/model/ReleaseManager.h"
+#include "shared/FileUtils.h"
 
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace hvfuzz
 {
@@ -180,5 +184,111 @@ std::vector<Bytes> instrumentInfoSeeds()
     std::copy (second.begin(), second.end(), model.secondText.begin());
     model.flashBlockCount = 0x10000;
     return { instrumentInfoFileBytes (defaultInstrumentRecord()), instrumentInfoFileBytes (model) };
+}
+
+bool runVoiceInfoTable (const uint8_t* data, size_t size)
+{
+    std::vector<VoiceInfoEntry> entries;
+    if (! readVoiceInfoTable (data, size, entries))
+    {
+        require (entries.empty(), "a refused table gives no entries");
+        return false;
+    }
+    require (size >= 18 && entries.size() == size_t (data[16] | data[17] << 8), "the count is the table's own");
+    for (size_t i = 0; i < entries.size(); ++i)
+        require (std::equal (entries[i].begin(), entries[i].end(), data + 18 + 66 * i), "every entry lies inside the input");
+    const auto written = writeVoiceInfoTable (entries);
+    require (written.size() == 18 + 66 * entries.size() && std::equal (written.begin() + 16, written.end(), data + 16),
+             "the entries write back the same");
+    std::vector<VoiceInfoEntry> again;
+    require (readVoiceInfoTable (written, again) && again == entries, "a written table reads back");
+    return true;
+}
+
+std::vector<Bytes> voiceInfoTableSeeds()
+{
+    std::vector<VoiceInfoEntry> three (3);
+    for (size_t i = 0; i < three.size(); ++i)
+        three[i].fill (uint8_t (i * 40 + 1));
+    return { writeVoiceInfoTable ({}), writeVoiceInfoTable (three) };
+}
+
+namespace
+{
+// Where the splitter and the container writer keep their files; one per process.
+const hvtest::TempDir& splitFolder()
+{
+    static const hvtest::TempDir dir;
+    return dir;
+}
+
+Bytes fileBytes (const juce::String& path)
+{
+    juce::MemoryBlock block;
+    juce::File (path).loadFileAsData (block);
+    const auto* p = static_cast<const uint8_t*> (block.getData());
+    return Bytes (p, p + block.getSize());
+}
+
+std::array<Bytes, 4> partsOf (const ExpansionWorkPaths& paths)
+{
+    return { fileBytes (paths.bank), fileBytes (paths.voiceInfo), fileBytes (paths.nameTable), fileBytes (paths.music) };
+}
+
+Bytes containerSeed (const std::array<std::string, 4>& parts, uint32_t padding)
+{
+    const auto& dir = splitFolder();
+    const auto paths = makeReleaseWorkPaths (dir.child ("seed").getFullPathName());
+    const juce::String* files[] = { &paths.bank, &paths.voiceInfo, &paths.nameTable, &paths.music };
+    for (size_t i = 0; i < 4; ++i)
+        require (writeFileBytes (*files[i], parts[i].data(), parts[i].size()), "the seed parts are written");
+    ExpansionHeader header;
+    header.bankSize = (uint32_t) parts[0].size();
+    header.voiceInfoSize = (uint32_t) parts[1].size();
+    header.nameTableSize = (uint32_t) parts[2].size();
+    header.musicOffset = (uint32_t) (204 + parts[0].size() + parts[1].size() + parts[2].size() + padding);
+    header.blockCount = 2;
+    const auto output = dir.child ("seed.mpk").getFullPathName();
+    require (writeExpansionContainer (paths, header, output), "the seed container is written");
+    return fileBytes (output);
+}
+} // namespace
+
+bool runExpansionSplit (const uint8_t* data, size_t size)
+{
+    const auto& dir = splitFolder();
+    const auto input = dir.child ("in.mpk").getFullPathName();
+    require (writeFileBytes (input, data, size), "the input is stored");
+    const auto paths = makeReleaseWorkPaths (dir.child ("split").getFullPathName());
+    if (! splitExpansionFile (input, paths))
+        return false;
+
+    ExpansionHeader header;
+    require (size >= ExpansionHeader::byteSize && ExpansionHeader::fromBytes (data, header), "a split file has its header");
+    const auto parts = partsOf (paths);
+    uint64_t position = ExpansionHeader::byteSize;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        require (position + parts[i].size() <= size && std::equal (parts[i].begin(), parts[i].end(), data + position),
+                 "every part lies inside the input, one after another");
+        position += parts[i].size();
+    }
+    require (header.musicOffset >= position && header.musicOffset < size && parts[3].size() == size - header.musicOffset
+                 && std::equal (parts[3].begin(), parts[3].end(), data + header.musicOffset),
+             "the music part runs from its offset to the end");
+
+    // The parts written as a container split back to the same parts.
+    const auto output = dir.child ("out.mpk").getFullPathName();
+    require (writeExpansionContainer (paths, header, output), "split parts write a container");
+    const auto again = makeReleaseWorkPaths (dir.child ("again").getFullPathName());
+    require (splitExpansionFile (output, again) && partsOf (again) == parts, "a written container splits back to its parts");
+    return true;
+}
+
+std::vector<Bytes> expansionSplitSeeds()
+{
+    return { containerSeed ({ "BANK", "ExVoiceInfo", "ExFileName", "FFM music" }, 0),
+             containerSeed ({ std::string (1024, 'b'), "t", "n", std::string (40, 'm') }, 31),
+             containerSeed ({ "", "", "", "m" }, 0) };
 }
 } // namespace hvfuzz
