@@ -223,7 +223,8 @@ void ArpPhraseLayer::setPosition (float seconds)
     if (reader.isParsed())
     {
         const int32_t tick = reader.secondsToTick (seconds);
-        const int found = reader.secondsToBar (seconds);
+        // The map ends with the bar after the file: a position past the end shows the last bar, at its last beat.
+        const int found = juce::jmin (reader.secondsToBar (seconds), reader.barCount());
         const auto& map = reader.barMap();
         if (found >= 1 && found <= (int) map.size())
         {
@@ -231,6 +232,8 @@ void ArpPhraseLayer::setPosition (float seconds)
             const int beatTicks = entry.denominator > 0 ? reader.division() * 4 / entry.denominator : 0;
             bar = found;
             beat = beatTicks > 0 ? (tick - entry.tick) / beatTicks + 1 : 1;
+            if (entry.numerator > 0)
+                beat = juce::jlimit (1, (int) entry.numerator, beat);
         }
     }
     const auto suffix = juce::String::formatted ("%.2d:%.2d", bar, beat);
