@@ -57,8 +57,10 @@ CustomTextEditor& ArpMoreCtrls::addField (std::unique_ptr<CustomTextEditor>& fie
 {
     auto picture = makeArpBacking (backing, bounds);
     addAndMakeVisible (*picture);
+    auto* backingPicture = picture.get();
     decorations.push_back (std::move (picture));
     field = makeArpField (bounds, fontHeight, maxLength, "0123456789", grey);
+    fieldBackings[field.get()] = backingPicture;
     field->addListener (this);
     addAndMakeVisible (*field);
     return *field;
@@ -87,17 +89,23 @@ void ArpMoreCtrls::buildControls()
     addAndMakeVisible (*typeTitle);
 
     const int right = juce::Justification::centredRight, centre = juce::Justification::centred;
+    // The rate, length and octave-mode boxes are 96 wide, not 80 or 90: the
+    // longest translations ("1/16 tresillo", "Automatisch", "Arriba-abajo")
+    // need up to 74 pixels beside the arrow.
     addLabel ("Rate", { 52, 120 }, right);
-    auto& rate = addBox (rateBox, { 100, 105, 80, 30 }, ArpPictures::Field80);
+    auto& rate = addBox (rateBox, { 100, 105, 96, 30 }, ArpPictures::Field96);
     for (int i = 0; i < 6; ++i)
         addArpItem (rate, rateKeys[i], i + 1);
 
-    addLabel ("Length", { 252, 120 }, right);
-    auto& length = addBox (lengthBox, { 300, 105, 80, 30 }, ArpPictures::Field80);
+    // Widened to the left, its right end where the others have theirs: "Comprimento" needs more than 80 pixels.
+    auto lengthLabel = makeArpLabel ("Length", { 192, 109, 100, 22 }, fontHeight, right, grey);
+    addAndMakeVisible (*lengthLabel);
+    decorations.push_back (std::move (lengthLabel));
+    auto& length = addBox (lengthBox, { 300, 105, 96, 30 }, ArpPictures::Field96);
     length.setEditableText (true);
     addArpItem (length, "Auto", autoLengthId);
     // Carries a length typed into the box to the same check as the other fields.
-    lengthField = makeArpField ({ 300, 105, 80, 30 }, fontHeight, 3, "0123456789", grey);
+    lengthField = makeArpField ({ 300, 105, 96, 30 }, fontHeight, 3, "0123456789", grey);
     addChildComponent (*lengthField);
 
     addLabel ("Gate", { 432, 120 }, right);
@@ -123,7 +131,7 @@ void ArpMoreCtrls::buildControls()
 
     addLabel ("Octave", { 410, 218 }, centre);
     addLabel ("Type", { 340, 275 }, right);
-    auto& octaveMode = addBox (octaveModeBox, { 394, 260, 90, 30 }, ArpPictures::Field90);
+    auto& octaveMode = addBox (octaveModeBox, { 394, 260, 96, 30 }, ArpPictures::Field96);
     for (int i = 0; i < 6; ++i)
         addArpItem (octaveMode, octaveModeKeys[i], i + 1);
     addLabel ("Range", { 340, 334 }, right);
@@ -134,16 +142,18 @@ void ArpMoreCtrls::buildControls()
     auto heading = makeArpLabel ("Velocity", { 580, 207, 120, 22 }, fontHeight, centre, grey);
     addAndMakeVisible (*heading);
     decorations.push_back (std::move (heading));
-    addLabel ("Type", { 518, 275 }, right);
-    auto& velocityMode = addBox (velocityModeBox, { 564, 260, 60, 30 }, ArpPictures::Field60);
+    // The mode box is 96 wide, not 60 ("Automatisch" needs 74 pixels beside
+    // the arrow), and the Min and Max column stands 16 pixels further right.
+    addLabel ("Type", { 502, 275 }, right);
+    auto& velocityMode = addBox (velocityModeBox, { 548, 260, 96, 30 }, ArpPictures::Field96);
     for (int i = 0; i < 3; ++i)
         addArpItem (velocityMode, velocityModeKeys[i], i + 1);
     addLabel ("Value", { 518, 334 }, right);
     addField (valueField, { 564, 319, 60, 30 }, 3, ArpPictures::Field60);
-    addLabel ("Min", { 656, 275 }, centre);
-    addField (minField, { 702, 260, 60, 30 }, 3, ArpPictures::Field60);
-    addLabel ("Max", { 656, 334 }, centre);
-    addField (maxField, { 702, 319, 60, 30 }, 3, ArpPictures::Field60);
+    addLabel ("Min", { 672, 275 }, centre);
+    addField (minField, { 718, 260, 60, 30 }, 3, ArpPictures::Field60);
+    addLabel ("Max", { 672, 334 }, centre);
+    addField (maxField, { 718, 319, 60, 30 }, 3, ArpPictures::Field60);
 }
 
 void ArpMoreCtrls::setEngine (ArpEngine* newEngine)
@@ -156,9 +166,15 @@ void ArpMoreCtrls::showVelocityFields (int mode)
 {
     if (mode < velocityAuto || mode > velocityFixed)
         return;
-    valueField->setVisible (mode == velocityFixed);
-    minField->setVisible (mode == velocityAsKey);
-    maxField->setVisible (mode == velocityAsKey);
+    // A hidden field takes its backing picture with it.
+    auto showField = [this] (CustomTextEditor& field, bool visible) {
+        field.setVisible (visible);
+        if (auto* backing = fieldBackings[&field])
+            backing->setVisible (visible);
+    };
+    showField (*valueField, mode == velocityFixed);
+    showField (*minField, mode == velocityAsKey);
+    showField (*maxField, mode == velocityAsKey);
 }
 
 void ArpMoreCtrls::showLength()

@@ -10,6 +10,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 class ArpMoreCtrls : public juce::Component,
                      public juce::Button::Listener,
                      public juce::TextEditor::Listener,
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<CustomComboBox> rateBox, lengthBox, octaveModeBox, octaveRangeBox, velocityModeBox;
     std::unique_ptr<CustomTextEditor> lengthField, gateField, swingField, valueField, minField, maxField;
     ArpSwitch sortSwitch, latchSwitch, keySoundSwitch, keySyncSwitch;
+    std::map<const CustomTextEditor*, juce::Component*> fieldBackings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ArpMoreCtrls)
 };

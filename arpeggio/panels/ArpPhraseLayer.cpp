@@ -65,8 +65,11 @@ void ArpPhraseLayer::buildControls()
 {
     const int w = getWidth() > 0 ? getWidth() : panelWidth;
     fileNameLabel = makeArpTextLabel ({}, centredAt (w / 2.0, 58, 300, 30), 30.0f, juce::Justification::centred, white);
-    tempoLabel = makeArpTextLabel ({}, centredAt (w * 0.42, 100, 120, 30), 24.0f, juce::Justification::centred, grey);
-    positionLabel = makeArpTextLabel ("00:00", centredAt (w * 0.58, 100, 120, 30), 24.0f, juce::Justification::centred, grey);
+    // The two boxes round w * 0.42 and w * 0.58 would overlap by 11 pixels and
+    // their texts run together: each keeps 10 pixels from the middle instead,
+    // the tempo ending there and the position starting there.
+    tempoLabel = makeArpTextLabel ({}, { w / 2 - 130, 85, 120, 30 }, 24.0f, juce::Justification::centredRight, grey);
+    positionLabel = makeArpTextLabel ("00:00", { w / 2 + 10, 85, 120, 30 }, 24.0f, juce::Justification::centredLeft, grey);
     for (auto* label : { fileNameLabel.get(), tempoLabel.get(), positionLabel.get() })
         addAndMakeVisible (*label);
 
@@ -95,22 +98,30 @@ void ArpPhraseLayer::buildControls()
     marker->setSize (23, 23);
     addAndMakeVisible (*marker);
 
+    // The trigger key's caption is 10 pixels wider, reaching left ("Tasto di
+    // attivazione" needs 124), and the mode's ends 5 pixels before its box
+    // instead of reaching 25 pixels into it ("Modalità").
     const struct
     {
         const char* key;
-        int centreX;
-    } captions[] = { { "Channel", 50 }, { "Trigger_Key", 295 }, { "Mode", 540 } };
+        juce::Rectangle<int> bounds;
+        int justification;
+    } captions[] = { { "Channel", centredAt (50, 468, 120, 30), juce::Justification::centred },
+                     { "Trigger_Key", centredAt (290, 468, 130, 30), juce::Justification::centred },
+                     { "Mode", { 450, 453, 120, 30 }, juce::Justification::centredRight } };
     for (const auto& c : captions)
     {
-        auto label = makeArpLabel (c.key, centredAt (c.centreX, 468, 120, 30), 24.0f, juce::Justification::centred, grey);
+        auto label = makeArpLabel (c.key, c.bounds, 24.0f, c.justification, grey);
         addAndMakeVisible (*label);
         decorations.push_back (std::move (label));
     }
 
+    // The channel box is 100 wide, not 90: "Automatisch" needs 74 pixels beside the arrow.
     for (auto* box : { &channelBox, &modeBox })
     {
-        const juce::Rectangle<int> bounds (box == &channelBox ? 105 : 575, 443, 90, 50);
-        auto backing = makeArpBacking (ArpPictures::PhraseBox, bounds);
+        const bool channel = box == &channelBox;
+        const juce::Rectangle<int> bounds (channel ? 100 : 575, 443, channel ? 100 : 90, 50);
+        auto backing = makeArpBacking (channel ? ArpPictures::PhraseBoxWide : ArpPictures::PhraseBox, bounds);
         addAndMakeVisible (*backing);
         decorations.push_back (std::move (backing));
         *box = makeArpComboBox (bounds, 22.0f, white);

@@ -30,7 +30,7 @@ void ArpSwitch::build (juce::Component& parent, juce::Button::Listener& listener
         button->setFont (createAppFont (fontHeight));
         button->setJustification (juce::Justification::centredLeft);
         button->setTextColour (juce::Colour (0xFFFFFFFF));
-        button->setTextInsets (1, 35, 1, 5);
+        button->setTextInsets (1, 35, 1, 0);
         button->setBounds (bounds);
         button->addListener (&listener);
         parent.addChildComponent (*button);
@@ -87,9 +87,16 @@ std::unique_ptr<CustomLabel> makeArpTextLabel (const juce::String& text, juce::R
     return label;
 }
 
+void ArpComboBox::resized()
+{
+    CustomComboBox::resized();
+    if (textLabel != nullptr && arrowStyle)
+        textLabel->setBounds (2, 1, getWidth() - 20, getHeight() - 2);
+}
+
 std::unique_ptr<CustomComboBox> makeArpComboBox (juce::Rectangle<int> bounds, float fontHeight, juce::Colour textColour)
 {
-    auto box = std::make_unique<CustomComboBox>();
+    auto box = std::make_unique<ArpComboBox>();
     box->setJustificationType (juce::Justification::centred);
     box->setFont (createAppFont (fontHeight));
     box->setTextColour (textColour);

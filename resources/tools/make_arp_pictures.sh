@@ -41,6 +41,7 @@ face arp_ctrl_background 784x368 8 "$line" "$dark" -stroke "$line" -draw "line 2
 face arp_field_80 80x30 4 "$line" "$cell"
 face arp_field_90 90x30 4 "$line" "$cell"
 face arp_field_60 60x30 4 "$line" "$cell"
+face arp_field_96 96x30 4 "$line" "$cell"
 png arp_switch_off 135x40 -stroke "$grey" -strokewidth 1.5 -fill "$cell" -draw "roundrectangle 4.5,10.5 24.5,30.5 3,3"
 png arp_switch_on 135x40 -stroke "$green" -strokewidth 1.5 -fill "$green" -draw "roundrectangle 4.5,10.5 24.5,30.5 3,3" \
     -stroke "$white" -strokewidth 2.5 -fill none -draw "polyline 8,20 13,25 21,15"
@@ -85,3 +86,4 @@ png arp_phrase_stop 103x103 -stroke "$red" -strokewidth 2 -fill '#3A1E25' -draw 
     -stroke none -fill "$red" -draw "rectangle 35,35 68,68"
 png arp_dial_marker 23x23 -stroke "$white" -strokewidth 2 -fill "$red" -draw "circle 11.5,11.5 11.5,3"
 face arp_phrase_box 90x50 6 "$line" "$cell"
+face arp_phrase_box_wide 100x50 6 "$line" "$cell"
