@@ -42,37 +42,88 @@ void ArpColumnDelegates::focusEditRow (int row)
         d->focusEditRow (row);
 }
 
+// --- Header ------------------------------------------------------------------------
+
+ArpStepHeader::~ArpStepHeader()
+{
+    for (auto& button : buttons)
+        if (button != nullptr)
+            button->removeListener (listener);
+}
+
+void ArpStepHeader::build (juce::Component& column, juce::Button::Listener& columnListener,
+                           const char* const (&pictures)[3], int height, float fontHeight, int step)
+{
+    listener = &columnListener;
+    for (int look = 0; look < 3; ++look)
+    {
+        auto button = std::make_unique<CustomImageButton>();
+        setArpPicture (*button, pictures[look]);
+        button->setBounds (0, 1, ArpMatrixColumn::width, height);
+        button->setText (stepCaption (step));
+        button->setFont (createAppFont (fontHeight));
+        button->setJustification (juce::Justification::centred);
+        button->setTextColour (juce::Colour (look == arpHeaderNormal ? captionGrey : 0xFFFFFFFF));
+        button->addListener (listener);
+        column.addAndMakeVisible (*button);
+        buttons[(size_t) look] = std::move (button);
+    }
+}
+
+void ArpStepHeader::setStep (int step)
+{
+    for (auto& button : buttons)
+        if (button != nullptr && button->getText() != stepCaption (step))
+            button->setText (stepCaption (step));
+}
+
+bool ArpStepHeader::setSelected (bool shouldBeSelected)
+{
+    if (shouldBeSelected == selected)
+        return false;
+    selected = shouldBeSelected;
+    refresh();
+    return true;
+}
+
+bool ArpStepHeader::setPlaying (bool shouldBePlaying)
+{
+    if (shouldBePlaying == playing)
+        return false;
+    playing = shouldBePlaying;
+    refresh();
+    return true;
+}
+
+int ArpStepHeader::visibleLook() const { return selected ? arpHeaderSelected : (playing ? arpHeaderPlaying : arpHeaderNormal); }
+
+void ArpStepHeader::refresh()
+{
+    // Selection wins over playing.
+    const int shown = visibleLook();
+    for (int look = 0; look < 3; ++look)
+        if (auto& button = buttons[(size_t) look])
+            button->setVisible (look == shown);
+}
+
+bool ArpStepHeader::owns (const juce::Button* button) const
+{
+    return button != nullptr && std::any_of (buttons.begin(), buttons.end(), [button] (auto& b) { return b.get() == button; });
+}
+
 // --- Column ------------------------------------------------------------------------
 
 ArpMatrixColumn::ArpMatrixColumn (ArpMatrix& owningMatrix, int columnStep) : matrix (owningMatrix), step (columnStep) {}
 
 ArpMatrixColumn::~ArpMatrixColumn()
 {
-    for (auto& button : headerButtons)
-        if (button != nullptr)
-            button->removeListener (this);
     for (auto& layer : cellButtons)
         for (auto& button : layer)
             if (button != nullptr)
                 button->removeListener (this);
 }
 
-void ArpMatrixColumn::buildHeader()
-{
-    for (int look = 0; look < 3; ++look)
-    {
-        auto button = std::make_unique<CustomImageButton>();
-        setArpPicture (*button, ArpPictures::Headers[look]);
-        button->setBounds (0, 1, width, 38);
-        button->setText (stepCaption (step));
-        button->setFont (createAppFont (22.0f));
-        button->setJustification (juce::Justification::centred);
-        button->setTextColour (juce::Colour (look == arpHeaderNormal ? captionGrey : 0xFFFFFFFF));
-        button->addListener (this);
-        addAndMakeVisible (*button);
-        headerButtons[(size_t) look] = std::move (button);
-    }
-}
+void ArpMatrixColumn::buildHeader() { header.build (*this, *this, ArpPictures::Headers, 38, 22.0f, step); }
 
 void ArpMatrixColumn::buildCells()
 {
@@ -99,9 +150,7 @@ void ArpMatrixColumn::rebuild()
 void ArpMatrixColumn::setStep (int newStep)
 {
     step = newStep;
-    for (auto& button : headerButtons)
-        if (button != nullptr && button->getText() != stepCaption (step))
-            button->setText (stepCaption (step));
+    header.setStep (step);
     computeCellStates();
     refreshCells();
     refreshHeader();
@@ -109,20 +158,14 @@ void ArpMatrixColumn::setStep (int newStep)
 
 void ArpMatrixColumn::setSelected (bool shouldBeSelected)
 {
-    if (shouldBeSelected == selected)
-        return;
-    selected = shouldBeSelected;
-    refreshHeader();
-    repaint();
+    if (header.setSelected (shouldBeSelected))
+        repaint();
 }
 
 void ArpMatrixColumn::setPlaying (bool shouldBePlaying)
 {
-    if (shouldBePlaying == playing)
-        return;
-    playing = shouldBePlaying;
-    refreshHeader();
-    repaint();
+    if (header.setPlaying (shouldBePlaying))
+        repaint();
 }
 
 void ArpMatrixColumn::setDataSource (ArpEngine* engine)
@@ -135,17 +178,6 @@ void ArpMatrixColumn::setDataSource (ArpEngine* engine)
 void ArpMatrixColumn::computeCellStates()
 {
     cellState = arpCellStates (dataSource != nullptr ? dataSource->data() : nullptr, step);
-}
-
-int ArpMatrixColumn::visibleHeader() const { return selected ? arpHeaderSelected : (playing ? arpHeaderPlaying : arpHeaderNormal); }
-
-void ArpMatrixColumn::refreshHeader()
-{
-    // Selection wins over playing.
-    const int shown = visibleHeader();
-    for (int look = 0; look < 3; ++look)
-        if (auto& button = headerButtons[(size_t) look])
-            button->setVisible (look == shown);
 }
 
 void ArpMatrixColumn::refreshRow (int row)
@@ -165,14 +197,12 @@ void ArpMatrixColumn::refreshCells()
 
 void ArpMatrixColumn::buttonClicked (juce::Button* button)
 {
-    for (auto& header : headerButtons)
-        if (button == header.get())
-        {
-            selected = true;
-            refreshHeader();
-            delegates.columnSelected (step);
-            return;
-        }
+    if (header.owns (button))
+    {
+        header.setSelected (true);
+        delegates.columnSelected (step);
+        return;
+    }
 
     for (int layer = 0; layer < 3; ++layer)
         for (int r = 0; r < arpGridRows; ++r)
@@ -195,9 +225,8 @@ void ArpMatrixColumn::buttonClicked (juce::Button* button)
                     setArpModified (true);
                 }
             }
-            selected = true;
+            header.setSelected (true);
             refreshRow (r);
-            refreshHeader();
             delegates.columnSelected (step);
             return;
         }

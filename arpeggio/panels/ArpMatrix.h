@@ -37,6 +37,33 @@ enum ArpHeaderLook
     arpHeaderPlaying = 2
 };
 
+// The three header buttons of a step column (one shown: selected over
+// playing over normal) with the step number as caption.
+class ArpStepHeader
+{
+public:
+    ~ArpStepHeader();
+
+    // The buttons (pictures by look), added to the column, which listens to them.
+    void build (juce::Component& column, juce::Button::Listener& listener, const char* const (&pictures)[3],
+                int height, float fontHeight, int step);
+    void setStep (int step);
+    // True when the flag changed (and the header was refreshed).
+    bool setSelected (bool selected);
+    bool setPlaying (bool playing);
+    bool isSelected() const { return selected; }
+    bool isPlaying() const { return playing; }
+    int visibleLook() const;
+    void refresh();
+    bool owns (const juce::Button* button) const;
+    CustomImageButton* getButton (int look) const { return buttons[(size_t) look].get(); }
+
+private:
+    std::array<std::unique_ptr<CustomImageButton>, 3> buttons;
+    juce::Button::Listener* listener = nullptr;
+    bool selected = false, playing = false;
+};
+
 // Delegates of a column, in the order added, without duplicates or nulls.
 class ArpColumnDelegates
 {
@@ -66,23 +93,23 @@ public:
     int getStep() const { return step; }
     void setSelected (bool selected);
     void setPlaying (bool playing);
-    bool isSelected() const { return selected; }
-    bool isPlaying() const { return playing; }
+    bool isSelected() const { return header.isSelected(); }
+    bool isPlaying() const { return header.isPlaying(); }
     void setDataSource (ArpEngine* engine);
 
     void addDelegate (ArpMatrixColumnDelegate* delegate) { delegates.add (delegate); }
     void removeDelegate (ArpMatrixColumnDelegate* delegate) { delegates.remove (delegate); }
 
     void computeCellStates();
-    void refreshHeader();
+    void refreshHeader() { header.refresh(); }
     void refreshRow (int row);
     void refreshCells();
 
     int getCellState (int row) const { return cellState[(size_t) row]; }
-    CustomImageButton* getHeaderButton (int look) const { return headerButtons[(size_t) look].get(); }
+    CustomImageButton* getHeaderButton (int look) const { return header.getButton (look); }
     juce::ImageButton* getCellButton (int layer, int row) const { return cellButtons[(size_t) layer][(size_t) row].get(); }
     // The look whose header shows.
-    int visibleHeader() const;
+    int visibleHeader() const { return header.visibleLook(); }
 
     void buttonClicked (juce::Button* button) override;
     void paint (juce::Graphics&) override {}
@@ -90,9 +117,8 @@ public:
 private:
     ArpMatrix& matrix;
     int step;
-    bool selected = false, playing = false;
     ArpColumnDelegates delegates;
-    std::array<std::unique_ptr<CustomImageButton>, 3> headerButtons;
+    ArpStepHeader header;
     std::array<std::array<std::unique_ptr<juce::ImageButton>, arpGridRows>, 3> cellButtons;
     std::array<int, arpGridRows> cellState {};
     ArpEngine* dataSource = nullptr;

@@ -29,9 +29,6 @@ ArpMatrixEditColumn::ArpMatrixEditColumn (ArpMatrixPro& matrix, int columnStep) 
 
 ArpMatrixEditColumn::~ArpMatrixEditColumn()
 {
-    for (auto& button : headerButtons)
-        if (button != nullptr)
-            button->removeListener (this);
     for (auto& editor : editors)
         if (editor != nullptr)
         {
@@ -40,22 +37,7 @@ ArpMatrixEditColumn::~ArpMatrixEditColumn()
         }
 }
 
-void ArpMatrixEditColumn::buildHeader()
-{
-    for (int look = 0; look < 3; ++look)
-    {
-        auto button = std::make_unique<CustomImageButton>();
-        setArpPicture (*button, ArpPictures::ProHeaders[look]);
-        button->setBounds (0, 1, columnWidth, 35);
-        button->setText (juce::String (step));
-        button->setFont (createAppFont (18.0f));
-        button->setJustification (juce::Justification::centred);
-        button->setTextColour (juce::Colour (look == arpHeaderNormal ? captionGrey : 0xFFFFFFFF));
-        button->addListener (this);
-        addAndMakeVisible (*button);
-        headerButtons[(size_t) look] = std::move (button);
-    }
-}
+void ArpMatrixEditColumn::buildHeader() { header.build (*this, *this, ArpPictures::ProHeaders, 35, 18.0f, step); }
 
 void ArpMatrixEditColumn::buildEditors()
 {
@@ -100,29 +82,21 @@ void ArpMatrixEditColumn::rebuild()
 void ArpMatrixEditColumn::setStep (int newStep)
 {
     step = newStep;
-    for (auto& button : headerButtons)
-        if (button != nullptr && button->getText() != juce::String (step))
-            button->setText (juce::String (step));
+    header.setStep (step);
     refreshHeader();
     showValues();
 }
 
 void ArpMatrixEditColumn::setSelected (bool shouldBeSelected)
 {
-    if (shouldBeSelected == selected)
-        return;
-    selected = shouldBeSelected;
-    refreshHeader();
-    repaint();
+    if (header.setSelected (shouldBeSelected))
+        repaint();
 }
 
 void ArpMatrixEditColumn::setPlaying (bool shouldBePlaying)
 {
-    if (shouldBePlaying == playing)
-        return;
-    playing = shouldBePlaying;
-    refreshHeader();
-    repaint();
+    if (header.setPlaying (shouldBePlaying))
+        repaint();
 }
 
 void ArpMatrixEditColumn::setDataSource (ArpEngine* engine)
@@ -132,23 +106,9 @@ void ArpMatrixEditColumn::setDataSource (ArpEngine* engine)
     showValues();
 }
 
-int ArpMatrixEditColumn::visibleHeader() const
-{
-    return selected ? arpHeaderSelected : (playing ? arpHeaderPlaying : arpHeaderNormal);
-}
-
-void ArpMatrixEditColumn::refreshHeader()
-{
-    const int shown = visibleHeader();
-    for (int look = 0; look < 3; ++look)
-        if (auto& button = headerButtons[(size_t) look])
-            button->setVisible (look == shown);
-}
-
 void ArpMatrixEditColumn::selectColumn()
 {
-    selected = true;
-    refreshHeader();
+    header.setSelected (true);
     delegates.columnSelected (step);
 }
 
@@ -249,9 +209,8 @@ void ArpMatrixEditColumn::leaveField (juce::TextEditor& editor)
 
 void ArpMatrixEditColumn::buttonClicked (juce::Button* button)
 {
-    for (auto& header : headerButtons)
-        if (button == header.get())
-            selectColumn();
+    if (header.owns (button))
+        selectColumn();
 }
 
 void ArpMatrixEditColumn::textEditorFocusGained (CustomTextEditor* editor)

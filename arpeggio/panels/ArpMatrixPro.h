@@ -38,13 +38,13 @@ public:
     int getStep() const { return step; }
     void setSelected (bool selected);
     void setPlaying (bool playing);
-    bool isSelected() const { return selected; }
-    bool isPlaying() const { return playing; }
+    bool isSelected() const { return header.isSelected(); }
+    bool isPlaying() const { return header.isPlaying(); }
     void setDataSource (ArpEngine* engine);
     void addDelegate (ArpMatrixColumnDelegate* delegate) { delegates.add (delegate); }
     void removeDelegate (ArpMatrixColumnDelegate* delegate) { delegates.remove (delegate); }
 
-    void refreshHeader();
+    void refreshHeader() { header.refresh(); }
     void selectColumn();
     // Row 1..3: that field takes the focus with its whole text selected. Row 0:
     // a field of this column that has the focus is left (its entry stored).
@@ -55,8 +55,8 @@ public:
     CustomTextEditor* getEditor (int row) const;
     // The row of one of this column's fields, 0 for anything else.
     int rowOf (const juce::Component* editor) const;
-    CustomImageButton* getHeaderButton (int look) const { return headerButtons[(size_t) look].get(); }
-    int visibleHeader() const;
+    CustomImageButton* getHeaderButton (int look) const { return header.getButton (look); }
+    int visibleHeader() const { return header.visibleLook(); }
     bool isHighlighted (int row) const;
 
     void buttonClicked (juce::Button* button) override;
@@ -80,9 +80,8 @@ private:
 
     ArpMatrixPro& owner;
     int step;
-    bool selected = false, playing = false;
     ArpColumnDelegates delegates;
-    std::array<std::unique_ptr<CustomImageButton>, 3> headerButtons;
+    ArpStepHeader header;
     std::array<std::unique_ptr<CustomTextEditor>, 3> editors; // pitch, velocity, gate
     std::array<std::unique_ptr<juce::ImageComponent>, 3> highlights;
     ArpEngine* dataSource = nullptr;
