@@ -150,6 +150,7 @@ ContentsAddedFields importContents (RefPackInfo& pack, const std::vector<Content
         }
         counter.finished();
     }
+    counter.finished();
     return result;
 }
 
@@ -173,6 +174,7 @@ ReleaseEntries deleteContents (RefPackInfo& pack, const std::vector<ContentFileI
         removeAll (entries);
         counter.finished();
     }
+    counter.finished();
     return removed;
 }
 
@@ -188,7 +190,7 @@ int soundFontPackCount (size_t voices, size_t kits)
     return (int) std::max<size_t> ({ 1, packsFor (voices), packsFor (kits) });
 }
 
-juce::String soundFontBaseName (const juce::String& soundFontPath)
+juce::String soundFontPackBaseName (const juce::String& soundFontPath)
 {
     const auto name = fileNameOfPath (soundFontPath).upToFirstOccurrenceOf (".", false, false);
     return convertedFileStem (toStdString (name));
@@ -344,7 +346,8 @@ ReleaseJob::Post ReleaseJob::runImportSoundFont()
 
     ReleasePacks created;
     std::vector<juce::String> failedNames, saveFailedNames;
-    const auto nameOf = [] (const std::string& converted) { return juce::String::fromUTF8 (ansiToUtf8 (converted.c_str()).c_str()); };
+    // The conversion lists its names in UTF-8.
+    const auto nameOf = [] (const std::string& converted) { return juce::String::fromUTF8 (converted.c_str()); };
     // Outputs the conversion could not write never reach a pack.
     for (const auto& failed : report.failedFiles)
         failedNames.push_back (nameOf (failed.name));
@@ -356,7 +359,7 @@ ReleaseJob::Post ReleaseJob::runImportSoundFont()
     }
     else
     {
-        const auto base = soundFontBaseName (soundFont);
+        const auto base = soundFontPackBaseName (soundFont);
         const auto importFolder = joinPath (packFolder, base);
         auto packFile = joinPath (importFolder, base + ContentFileExtensions::HVPack);
         // A pack file on disk that the target does not hold belongs to someone else: never overwritten.

@@ -81,7 +81,7 @@ ContentFileItem contentItemForFile (const juce::String& path);
 int soundFontPackCount (size_t voices, size_t kits);
 // The SoundFont's name as one file-name component: its file name up to the
 // first ".", in the form the conversion gives its own files.
-juce::String soundFontBaseName (const juce::String& soundFontPath);
+juce::String soundFontPackBaseName (const juce::String& soundFontPath);
 
 class ReleaseJob
 {
