@@ -1,7 +1,7 @@
 #include "release/model/ReleaseJob.h"
 
 #include "release/model/ExpansionFile.h"
-#include "release/model/ReleaseMergeCall.h"
+#include "release/model/ExpansionMerge.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -181,6 +181,20 @@ void ReleaseJob::resetExportState()
 
 // --- Export and measurement (kinds 0, 1, 2, 13) ----------------------------------------------
 
+int ReleaseJob::buildFile (ReleaseTexts& texts)
+{
+    try
+    {
+        if (exportWorkRoot.isNotEmpty())
+            return buildExpansionFile (packs, instrumentInfo, path, texts, *soundBank, *sizeTable, exportWorkRoot);
+        return buildExpansionFile (packs, instrumentInfo, path, texts, *soundBank, *sizeTable);
+    }
+    catch (const std::exception&)
+    {
+        return expansionFailed;
+    }
+}
+
 ReleaseJob::Post ReleaseJob::runExportWithMeasurement()
 {
     ReleaseTexts texts;
@@ -203,14 +217,7 @@ ReleaseJob::Post ReleaseJob::runExportWithMeasurement()
 
     if (measured)
     {
-        try
-        {
-            result = buildExpansionFile (packs, instrumentInfo, path, texts, *soundBank, *sizeTable);
-        }
-        catch (const std::exception&)
-        {
-            result = expansionFailed;
-        }
+        result = buildFile (texts);
     }
     else
     {
@@ -224,16 +231,7 @@ ReleaseJob::Post ReleaseJob::runExportFromMeasurement()
     ReleaseTexts texts;
     int result = expansionFailed;
     if (soundBank != nullptr && sizeTable != nullptr)
-    {
-        try
-        {
-            result = buildExpansionFile (packs, instrumentInfo, path, texts, *soundBank, *sizeTable);
-        }
-        catch (const std::exception&)
-        {
-            result = expansionFailed;
-        }
-    }
+        result = buildFile (texts);
     return [result, texts] (ReleaseWaitingWindowDelegate& d) { d.postExportBin (result, false, texts); };
 }
 
@@ -363,7 +361,8 @@ ReleaseJob::Post ReleaseJob::runMerge()
     bool ok = false;
     try
     {
-        ok = callExpansionMerge (instrumentInfo, texts, mergeFiles, mergeOutputPath);
+        ok = mergeWorkRoot.isNotEmpty() ? mergeExpansionFiles (texts, instrumentInfo, mergeFiles, mergeOutputPath, mergeWorkRoot)
+                                         : mergeExpansionFiles (texts, instrumentInfo, mergeFiles, mergeOutputPath);
     }
     catch (const std::exception&)
     {

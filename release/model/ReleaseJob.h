@@ -111,6 +111,14 @@ public:
     // The input files of kind 8 (several pack files), which has no set-up of its own.
     void setFiles (const std::vector<juce::String>& paths) { files = paths; }
 
+    // The work folders of the export (kinds 0, 1) and of the merge (kind 14);
+    // empty: the program's own (AppFolders). Tests give each run its own.
+    void setWorkFolders (const juce::String& exportRoot, const juce::String& mergeRoot)
+    {
+        exportWorkRoot = exportRoot;
+        mergeWorkRoot = mergeRoot;
+    }
+
     // Each delegate once, in the order added; not owned.
     void addDelegate (ReleaseWaitingWindowDelegate* delegate);
 
@@ -149,6 +157,7 @@ private:
     Post runImportSoundFont();
     Post runKind();
     void resetExportState();
+    int buildFile (ReleaseTexts& texts);
     ProgressSink progressSink();
 
     int jobKind;
@@ -164,6 +173,7 @@ private:
     QRN_SoundBank_R8* soundBank = nullptr;
     PackContents* sizeTable = nullptr;
     std::vector<ReleaseWaitingWindowDelegate*> delegates;
+    juce::String exportWorkRoot, mergeWorkRoot;
 
     std::atomic<double> progress { -1.0 };
     bool started = false;

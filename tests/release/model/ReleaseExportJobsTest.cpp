@@ -2,6 +2,8 @@
 // run headless on small packs.
 #include "release/model/ReleaseJobTestSupport.h"
 
+#include "shared/LanguageManager.h"
+
 #include <gmock/gmock.h>
 
 using namespace jobtest;
@@ -304,5 +306,39 @@ TEST (OpenTargetJob, OpensTheFileOrReportsTheLoadsCode)
     EXPECT_THAT (runJob (failing, failed), ElementsAre ("openTarget -1"));
     EXPECT_THAT (failed.lines, ElementsAre (missing));
     EXPECT_EQ (manager->getCurrentTarget()->getPath(), path) << "a failed open keeps the current target";
+}
+TEST (MergeJob, JoinsTwoExportsAndPostsTheRecordItWasGiven)
+{
+    hvtest::FreshReleaseManager manager;
+    Fixture f;
+    std::vector<juce::String> inputs;
+    for (int i = 0; i < 2; ++i)
+    {
+        Measured m (f.goodPacks());
+        ASSERT_TRUE (m.built);
+        inputs.push_back (f.folder.file ("in" + juce::String (i) + ".mpk"));
+        ASSERT_EQ (m.build (inputs.back(), InstrumentInfo(), f.folder.dir.child ("work").getFullPathName()), 0);
+    }
+    auto info = instrument (128 * 1024, 2048);
+    info.fileLimitKb = 512;
+    const auto output = f.folder.file ("merged.mpk");
+    ReleaseJob job (mergeExpansionFilesJob);
+    job.setMergeJob (inputs, info, output);
+    ResultLog log;
+    EXPECT_THAT (runJob (job, log), ElementsAre ("mergeMpks ok"));
+    EXPECT_THAT (log.lines, IsEmpty());
+    EXPECT_EQ (log.info, info);
+    SplitParts parts (output, f.folder.dir.child ("split"));
+    ASSERT_TRUE (parts.ok);
+    std::vector<VoiceInfoEntry> entries;
+    ASSERT_TRUE (readVoiceInfoTable (parts.voiceInfo, entries));
+    EXPECT_EQ (entries.size(), 4u) << "a voice and a kit from each input";
+
+    ReleaseJob alone (mergeExpansionFilesJob);
+    alone.setMergeJob ({ inputs[0] }, info, f.folder.file ("alone.mpk"));
+    ResultLog failed;
+    EXPECT_THAT (runJob (alone, failed), ElementsAre ("mergeMpks failed"));
+    EXPECT_THAT (failed.lines, ElementsAre (LanguageManager::getInstance()->translate ("Release_Mpks_Selected_Too_few")));
+    EXPECT_FALSE (juce::File (f.folder.file ("alone.mpk")).exists());
 }
 } // namespace

@@ -142,9 +142,18 @@ struct ResultLog : ReleaseWaitingWindowDelegate
     InstrumentInfo info;
 };
 
+// Work folders of this test process alone (the program's are shared by
+// every process on the machine).
+inline const hvtest::TempDir& workArea()
+{
+    static hvtest::TempDir area;
+    return area;
+}
+
 // The job run on this thread with the log as its delegate; every result delivered.
 inline std::vector<std::string> runJob (ReleaseJob& job, ResultLog& log)
 {
+    job.setWorkFolders (workArea().child ("EXPFILE").getFullPathName(), workArea().child ("MPKMERGE").getFullPathName());
     job.addDelegate (&log);
     job.runSynchronously();
     drainMessages();
