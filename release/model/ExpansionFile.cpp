@@ -100,11 +100,27 @@ void require (bool condition, const juce::String& problem)
 
 void removeFolder (const juce::String& root)
 {
+    if (root.isEmpty())
+        return; // never the current folder
     std::error_code ignored;
     std::filesystem::remove_all (fileForPath (root).getFullPathName().toStdString(), ignored);
 }
 
 bool fitsIn32 (uint64_t value) { return value <= std::numeric_limits<uint32_t>::max(); }
+
+// The parts are work files, read once by the container writer and then
+// removed: they are written without the sync of a lasting save.
+bool writeWorkFile (const juce::String& path, const std::vector<uint8_t>& bytes)
+{
+    const auto file = fileForPath (path);
+    if (! file.deleteFile())
+        return false;
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! out.write (bytes.data(), bytes.size()))
+        return false;
+    out.flush();
+    return out.getStatus().wasOk();
+}
 
 uint64_t partSize (const juce::String& path)
 {
@@ -142,17 +158,20 @@ int buildExpansionFile (const std::vector<std::shared_ptr<RefPackInfo>>& packs, 
                 pack->voiceData.buffer->clearSamples();
 
         bank.setBaseAddress (info.soundBankBaseAddress);
-        require (bank.saveToFile (paths.bank) > 0, "The sound bank cannot be written: " + paths.bank);
+        {
+            const auto image = bank.saveToBytes(); // empty when the bank cannot be laid out
+            require (! image.empty() && writeWorkFile (paths.bank, image), "The sound bank cannot be written: " + paths.bank);
+        }
 
         const auto voiceInfo = buildVoiceInfoTable (contents);
-        require (! voiceInfo.empty() && writeFileVector (paths.voiceInfo, voiceInfo),
+        require (! voiceInfo.empty() && writeWorkFile (paths.voiceInfo, voiceInfo),
                  "The voice information table cannot be written: " + paths.voiceInfo);
 
         NameTableLayout names;
         const auto nameTable = buildNameTableData (contents, errors, names);
         if (nameTable.empty())
             throw BuildFailure (std::string()); // a bad style: its message is in the errors
-        require (writeFileVector (paths.nameTable, nameTable), "The name tables cannot be written: " + paths.nameTable);
+        require (writeWorkFile (paths.nameTable, nameTable), "The name tables cannot be written: " + paths.nameTable);
 
         MusicPartBuilder music;
         require (music.build (packs, paths.music), "The music part cannot be written: " + paths.music);

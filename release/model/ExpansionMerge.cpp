@@ -100,6 +100,20 @@ bool liesIn (const juce::String& path, const juce::String& folder)
 
 std::vector<uint8_t> readPart (const juce::String& path) { return readFileBytes (path); }
 
+// The merged parts are read once by the container writer and removed with
+// the work folder: they go without the sync of a lasting save.
+bool writeWorkFile (const juce::String& path, const std::vector<uint8_t>& bytes)
+{
+    const auto file = fileForPath (path);
+    if (bytes.empty() || ! file.deleteFile())
+        return false;
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! out.write (bytes.data(), bytes.size()))
+        return false;
+    out.flush();
+    return out.getStatus().wasOk();
+}
+
 uint64_t partSize (const juce::String& path)
 {
     const auto size = readableFileSize (path);
@@ -255,7 +269,7 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
         }
         tables.clear();
         const auto voiceInfo = writeVoiceInfoTable (entries);
-        require (! voiceInfo.empty() && writeFileVector (merged.voiceInfo, voiceInfo), writeError);
+        require (writeWorkFile (merged.voiceInfo, voiceInfo), writeError);
 
         // 8: the name tables, with each input's group bases per music kind.
         auto sources = emptyMergedSources();
@@ -268,7 +282,7 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
         }
         NameTableLayout layout;
         const auto names = writeNameTableFile (sources, layout);
-        require (! names.empty() && writeFileVector (merged.nameTable, names), writeError);
+        require (writeWorkFile (merged.nameTable, names), writeError);
 
         // 9: the music files.
         const uint64_t fileLimit = uint64_t (info.fileLimitKb) * 1024;
@@ -297,7 +311,7 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
             bank.setName (expansionBankName);
             bank.setBaseAddress (info.soundBankBaseAddress);
             bank.bankId = expansionBankId;
-            require (bank.saveToFile (merged.bank) > 0, writeError);
+            require (writeWorkFile (merged.bank, bank.saveToBytes()), writeError); // empty when it cannot be laid out
             require (bank.getParameterAreaSize() <= info.voiceParameterLimit, "Release_Export_VoiceParamSize_Exceed");
         }
 

@@ -18,10 +18,11 @@ PackContents loadTargetPackContents (const std::vector<std::shared_ptr<RefPackIn
 
     const auto buffer = std::make_shared<VoiceBuffer> (32);
     PackContents contents;
+    std::vector<uint8_t> readBuffer; // one for every file of the call
     for (const auto& pack : packs)
     {
         std::vector<std::shared_ptr<RefFileInfoBase>> failed;
-        auto loaded = pack->buildExpansionPack (buffer, failed);
+        auto loaded = pack->buildExpansionPack (buffer, failed, &readBuffer);
         if (loaded == nullptr)
         {
             if (! failed.empty())

@@ -32,9 +32,19 @@ Pack::Pack (std::shared_ptr<VoiceBuffer> buffer)
 
 bool Pack::addVoice (const std::vector<uint8_t>& bytes, bool variant, int program)
 {
+    return addVoice (bytes.data(), bytes.size(), variant, program);
+}
+
+bool Pack::addKit (const std::vector<uint8_t>& bytes, bool variant, int program)
+{
+    return addKit (bytes.data(), bytes.size(), variant, program);
+}
+
+bool Pack::addVoice (const uint8_t* bytes, size_t size, bool variant, int program)
+{
     auto voice = makeVoiceManager (false, variant, voiceData.buffer);
-    const int result = variant ? voice->readVpiFromBytes (bytes.data(), bytes.size(), true, false)
-                               : voice->readVoiFromBytes (bytes.data(), bytes.size(), true, false);
+    const int result = variant ? voice->readVpiFromBytes (bytes, size, true, false)
+                               : voice->readVoiFromBytes (bytes, size, true, false);
     if (result != VoiceManager::readOk)
         return false;
     voice->common[4] = static_cast<uint8_t> (program);
@@ -42,11 +52,10 @@ bool Pack::addVoice (const std::vector<uint8_t>& bytes, bool variant, int progra
     return true;
 }
 
-bool Pack::addKit (const std::vector<uint8_t>& bytes, bool variant, int program)
+bool Pack::addKit (const uint8_t* bytes, size_t size, bool variant, int program)
 {
     auto kit = makeVoiceManager (true, variant, voiceData.buffer);
-    const bool read = variant ? kit->readKptFromBytes (bytes.data(), bytes.size(), false)
-                              : kit->readKitFromBytes (bytes.data(), bytes.size(), false);
+    const bool read = variant ? kit->readKptFromBytes (bytes, size, false) : kit->readKitFromBytes (bytes, size, false);
     int lowest = 0, highest = 0;
     if (! read || ! usedDrumKeyRange (*kit, lowest, highest))
         return false;
@@ -70,21 +79,43 @@ bool usedDrumKeyRange (const VoiceManager& kit, int& lowest, int& highest)
     return lowest >= 0;
 }
 
+namespace
+{
+// The whole file into bytes, whose memory is kept from file to file: a fresh
+// buffer per file would be faulted in anew each time. Empty when unreadable.
+void readWholeFileInto (const juce::String& path, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    const auto size = readableFileSize (path);
+    if (! size.has_value() || *size > std::numeric_limits<int>::max())
+        return;
+    juce::FileInputStream in (fileForPath (path));
+    if (! in.openedOk())
+        return;
+    bytes.resize ((size_t) *size);
+    if (in.read (bytes.data(), (int) bytes.size()) != (int) bytes.size())
+        bytes.clear();
+}
+} // namespace
+
 std::shared_ptr<Pack> RefPackInfo::buildExpansionPack (std::shared_ptr<VoiceBuffer> buffer,
-                                                        std::vector<std::shared_ptr<RefFileInfoBase>>& failed) const
+                                                        std::vector<std::shared_ptr<RefFileInfoBase>>& failed,
+                                                        std::vector<uint8_t>* readBuffer) const
 {
     try
     {
+        std::vector<uint8_t> ownBuffer;
+        auto& bytes = readBuffer != nullptr ? *readBuffer : ownBuffer;
         auto pack = std::make_shared<Pack> (std::move (buffer));
         pack->name = name;
 
         const auto addEntries = [&] (const RefVoiceFileGroup& group, bool kits) {
             for (const auto& entry : group.getFiles())
             {
-                const auto bytes = readFileBytes (entry->getPath());
+                readWholeFileInto (entry->getPath(), bytes);
                 const auto extension = entry->getExtension();
-                const bool added = kits ? pack->addKit (bytes, extension == ContentFileExtensions::Kpt, entry->getProgram())
-                                        : pack->addVoice (bytes, extension == ContentFileExtensions::Vpi, entry->getProgram());
+                const bool added = kits ? pack->addKit (bytes.data(), bytes.size(), extension == ContentFileExtensions::Kpt, entry->getProgram())
+                                        : pack->addVoice (bytes.data(), bytes.size(), extension == ContentFileExtensions::Vpi, entry->getProgram());
                 if (! added)
                 {
                     failed.push_back (entry);
@@ -191,6 +222,30 @@ bool addKits (QRN_SoundBank_R8& bank, const Pack& pack, int lsb, const std::vect
     return true;
 }
 
+// Every sample the splits play is in the buffer: an export lets go of the
+// buffer's samples once the bank holds them, and a bank built again from
+// those contents would have records without their samples.
+bool samplesPresent (const R8iInfoUse& splits, size_t sampleCount)
+{
+    const auto used = usedSampleIndices (gatherSplitRecords (splits, false));
+    return used.empty() || size_t (used.back()) < sampleCount;
+}
+
+bool allSamplesPresent (const PackContents& contents, size_t sampleCount)
+{
+    for (const auto& [lsb, pack] : contents)
+    {
+        for (const auto& voice : pack->voiceData.voices)
+            if (! samplesPresent (*voice->voiceSplits, sampleCount))
+                return false;
+        for (const auto& kit : pack->voiceData.kits)
+            for (const auto& note : kit->drumNotes)
+                if (note != nullptr && note->splits != nullptr && ! samplesPresent (*note->splits, sampleCount))
+                    return false;
+    }
+    return true;
+}
+
 std::shared_ptr<VoiceBuffer> sharedBufferOf (const PackContents& contents)
 {
     for (const auto& [lsb, pack] : contents)
@@ -213,6 +268,8 @@ bool buildExpansionSoundBank (QRN_SoundBank_R8& bank, const PackContents& conten
         for (const auto& [lsb, pack] : contents)
             if (pack == nullptr || pack->voiceData.buffer != buffer)
                 return false; // sample indices are only unique within one buffer
+        if (! allSamplesPresent (contents, buffer->getNumSamples()))
+            return false;
 
         std::vector<std::shared_ptr<QRN_Sample>> samples;
         samples.reserve (buffer->getNumSamples());

@@ -86,10 +86,12 @@ public:
     // new voice on the shared buffer and sets its program; false, with
     // nothing appended, when the bytes do not parse.
     bool addVoice (const std::vector<uint8_t>& bytes, bool variant, int program);
+    bool addVoice (const uint8_t* bytes, size_t size, bool variant, int program);
     // The same for a kit file (".kpt" when variant, else ".kit"). A kit
     // that uses no key from 1 to 127 is refused too: the bank leaves such a
     // kit out, while the tables would still list it.
     bool addKit (const std::vector<uint8_t>& bytes, bool variant, int program);
+    bool addKit (const uint8_t* bytes, size_t size, bool variant, int program);
 
     size_t voiceAndKitCount() const { return voiceData.voices.size() + voiceData.kits.size(); }
 };
@@ -104,8 +106,9 @@ bool usedDrumKeyRange (const VoiceManager& kit, int& lowest, int& highest);
 // Replaces bank by the bank of the contents: the buffer's samples one to one
 // (bank sample i is buffer sample i), then the silent sample "Mute", the
 // voices under bank MSB 111 and the kits under 110, each with its pack's LSB;
-// named "UserVoice" with the id word 0x12345671. False for empty contents or
-// a failed bank operation (the bank is then not to be used).
+// named "UserVoice" with the id word 0x12345671. False for empty contents,
+// contents whose samples are gone (an export let go of them: load the packs
+// again) or a failed bank operation (the bank is then not to be used).
 bool buildExpansionSoundBank (QRN_SoundBank_R8& bank, const PackContents& contents);
 
 // The name and id word of an expansion bank.

@@ -81,36 +81,42 @@ bool MusicPartBuilder::writeTo (const juce::String& path)
             if (file.name.size() >= nameFieldSize)
                 return false; // no room for the terminator
 
-        std::vector<uint8_t> head (dataOffset, 0);
-        uint8_t* p = head.data();
-        std::memcpy (p, "FFM", 4);
-        std::memcpy (p + 4, "200", 4);
-        writeU32LE (p + 12, kindCount);
-        writeU32LE (p + 16, (uint32_t) kindTableOffset);
-        writeU32LE (p + 20, kindEntrySize * kindCount);
-        writeU32LE (p + 24, (uint32_t) nameFieldSize);
+        std::vector<uint8_t> head;
+        head.reserve ((size_t) dataOffset);
+        const auto put32 = [&head] (uint64_t v) {
+            for (int i = 0; i < 4; ++i)
+                head.push_back (static_cast<uint8_t> (v >> (8 * i)));
+        };
+        for (const char c : { 'F', 'F', 'M', '\0', '2', '0', '0', '\0' })
+            head.push_back (static_cast<uint8_t> (c));
+        for (const uint64_t v : { uint64_t (0), uint64_t (kindCount), kindTableOffset, uint64_t (kindEntrySize) * kindCount,
+                                  uint64_t (nameFieldSize), uint64_t (0) })
+            put32 (v);
         for (int i = 0; i < 5; ++i)
-            writeU32LE (p + 32 + 4 * i, 0xFFFFFFFF);
+            put32 (0xFFFFFFFF);
 
         uint64_t firstEntry = fileTableOffset;
         for (int kind = 0; kind < kindCount; ++kind)
         {
-            uint8_t* k = p + kindTableOffset + kindEntrySize * (uint64_t) kind;
-            writeU32LE (k, kindCounts[(size_t) kind]);
-            writeU32LE (k + 4, (uint32_t) firstEntry);
-            writeU32LE (k + 8, fileEntrySize * kindCounts[(size_t) kind]);
-            firstEntry += uint64_t (fileEntrySize) * kindCounts[(size_t) kind];
+            const uint64_t count = kindCounts[(size_t) kind];
+            put32 (count);
+            put32 (firstEntry);
+            put32 (fileEntrySize * count);
+            firstEntry += fileEntrySize * count;
         }
 
         uint64_t fileData = dataOffset;
         for (size_t i = 0; i < files.size(); ++i)
         {
-            uint8_t* e = p + fileTableOffset + fileEntrySize * i;
-            std::memcpy (e, files[i].name.data(), files[i].name.size());
-            writeU32LE (e + nameFieldSize, (uint32_t) fileData);
-            writeU32LE (e + nameFieldSize + 4, (uint32_t) sizes[i]);
+            const auto& name = files[i].name;
+            head.insert (head.end(), name.begin(), name.end());
+            head.resize (head.size() + nameFieldSize - name.size(), 0);
+            put32 (fileData);
+            put32 (sizes[i]);
             fileData += sizes[i];
         }
+        if (head.size() != dataOffset)
+            return false;
 
         return writeFileStreamed (path, [&] (const FileChunkWriter& write) {
             if (! write (head.data(), head.size()))

@@ -340,6 +340,15 @@ TEST (ExpansionBuild, ASmallTargetRoundTripsThroughTheContainer)
     const auto again = t.work.child ("again.mpk").getFullPathName();
     ASSERT_EQ (t.m.build (again, InstrumentInfo(), t.workRoot()), 0);
     EXPECT_EQ (readBytes (juce::File (again)), file);
+
+    // The export let go of the buffer's samples: the contents make no second
+    // bank (it would play nothing), a fresh load does.
+    QRN_SoundBank_R8 second;
+    EXPECT_FALSE (buildExpansionSoundBank (second, t.m.contents));
+    Measured reloaded (t.m.packs);
+    ASSERT_TRUE (reloaded.built);
+    reloaded.bank.setBaseAddress (InstrumentInfo().soundBankBaseAddress);
+    EXPECT_EQ (reloaded.bank.saveToBytes(), parts.bank);
 }
 
 TEST (ExpansionBuild, TheHeaderOfASmallExportIsTheHandWrittenOne)
