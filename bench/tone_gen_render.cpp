@@ -16,6 +16,9 @@
 // 0.25), ns_per_voice_frame, peak_rss_MB and a checksum of the output, which
 // stays the same from run to run. BM_WorstPass times the largest pass the
 // thread ever renders (3,000 frames x 128 voices), in CPU time.
+//
+// The generators render on the widest path this processor runs;
+// HV_RENDER_PATH forces one ("scalar", the reference, "sse4.1", "avx2" or "avx512").
 #include "BankMemory.h"
 #include "voice/model/VoiceModelFixtures.h"
 #include "voice/preview/ToneGenSplits.h"
@@ -27,6 +30,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -89,6 +94,12 @@ void startVoices (ToneGenerator& generator, int count, int filterType, bool sixt
     }
 }
 
+ToneGenRenderPath& renderPath()
+{
+    static ToneGenRenderPath path = ToneGenerator::bestRenderPath();
+    return path;
+}
+
 struct Rig
 {
     std::vector<uint8_t> pool;
@@ -96,6 +107,7 @@ struct Rig
 
     Rig (int voices, int filterType, bool sixteenBit, bool distinct) : pool (makePool (sixteenBit))
     {
+        generator->setRenderPath (renderPath());
         generator->setSamplePool (pool.data(), pool.size());
         startVoices (*generator, voices, filterType, sixteenBit, distinct);
     }
@@ -277,6 +289,7 @@ void BM_CommitFullKit (benchmark::State& state)
         voicefix::addSplit (*kit.drumNotes[(size_t) key]->splits, voicefix::makeDrumSplit (1, { a }));
     }
     ToneGenerator g;
+    g.setRenderPath (renderPath());
     int round = 0;
     size_t imageBytes = 0;
     for (auto _ : state)
@@ -365,4 +378,24 @@ BENCHMARK (BM_RenderFrames)
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WorstPass)->Iterations (2000)->Unit (benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main (int argc, char** argv)
+{
+    if (const char* name = std::getenv ("HV_RENDER_PATH"))
+    {
+        const auto path = ToneGenerator::renderPathNamed (name);
+        if (! path || ! ToneGenerator::renderPathRuns (*path))
+        {
+            std::fprintf (stderr, "HV_RENDER_PATH=%s: not a path this processor runs\n", name);
+            return 1;
+        }
+        renderPath() = *path;
+    }
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::AddCustomContext ("render_path", ToneGenerator::renderPathName (renderPath()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

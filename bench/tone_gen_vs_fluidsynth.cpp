@@ -29,6 +29,9 @@
 // share at 128 notes, and the pitch of one sustained note in both engines
 // (FFT peak).
 //
+// The engine renders on the widest path this processor runs; HV_RENDER_PATH
+// forces one ("scalar", the reference, "sse4.1", "avx2" or "avx512").
+//
 // Run it from a Release build on one core: taskset -c 0 build-release/tone_gen_vs_fluidsynth
 #include "BankMemory.h"
 #include "shared/FileUtils.h"
@@ -79,6 +82,12 @@ const char* synthName (int synth)
 }
 
 using bench::threadCpuSeconds;
+
+ToneGenRenderPath& enginePath()
+{
+    static ToneGenRenderPath path = ToneGenerator::bestRenderPath();
+    return path;
+}
 
 juce::String sourceBank()
 {
@@ -390,6 +399,7 @@ class EnginePlayer : public Player
 public:
     EnginePlayer (const EngineVoice& voice, int firstNote, int notes) : image (voice.image), pool (voice.pool)
     {
+        generator->setRenderPath (enginePath());
         generator->setSamplePool (pool.data(), pool.size());
         generator->setParameterImage (image.data(), image.size());
         for (int key = firstNote; key < firstNote + notes; ++key)
@@ -513,7 +523,8 @@ void BM_HeldNotes (benchmark::State& state)
     if (keepNote)
         sustainedNote()[synth] = note;
 
-    state.SetLabel (synthName (synth));
+    state.SetLabel (synth == previewEngine ? std::string ("engine ") + ToneGenerator::renderPathName (enginePath())
+                                           : std::string (synthName (synth)));
     state.counters["cpu_s"] = result.cpuSeconds;
     state.counters["realtime_factor"] = result.audioSeconds / result.cpuSeconds;
     state.counters["core_share"] = result.coreShare();
@@ -545,6 +556,7 @@ void printSummary()
     if (all.empty())
         return;
     std::printf ("\nSummary (ns per active voice-frame; speed-up = FluidSynth's ns over the engine's, target >= 1.5)\n");
+    std::printf ("Engine render path: %s\n", ToneGenerator::renderPathName (enginePath()));
     std::printf ("%-6s %-5s %-11s %9s %8s %11s %10s %9s %9s %9s %9s %16s\n", "notes", "pool", "synth", "cpu_s",
                  "rt_x", "core_share", "ns/vframe", "voices", "worst_us", "peak_MB", "added_MB", "checksum");
     for (int pool : { 1, distinctSamples })
@@ -601,6 +613,16 @@ int main (int argc, char** argv)
     fluid_set_log_function (FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function (FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function (FLUID_DBG, nullptr, nullptr);
+    if (const char* name = std::getenv ("HV_RENDER_PATH"))
+    {
+        const auto path = ToneGenerator::renderPathNamed (name);
+        if (! path || ! ToneGenerator::renderPathRuns (*path))
+        {
+            std::fprintf (stderr, "HV_RENDER_PATH=%s: not a path this processor runs\n", name);
+            return 1;
+        }
+        enginePath() = *path;
+    }
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
