@@ -13,7 +13,6 @@ struct Isa
     static constexpr int interleave = 2;
     using I = __m256i;
     using F = __m256;
-    using Up = __m256;
     using Wrap = __m256i; // lanes that have not reached their loop end
 
     static I load (const int32_t* p) { return _mm256_load_si256 (reinterpret_cast<const __m256i*> (p)); }
@@ -39,14 +38,15 @@ struct Isa
     static F subf (F a, F b) { return _mm256_sub_ps (a, b); }
     static F mulf (F a, F b) { return _mm256_mul_ps (a, b); }
 
-    static Up positive (F a) { return _mm256_cmp_ps (a, _mm256_setzero_ps(), _CMP_GT_OQ); }
-    static F ramp (F value, F step, F target, Up up)
+    static F minf (F a, F b) { return _mm256_min_ps (a, b); }
+    static F xorf (F a, F b) { return _mm256_xor_ps (a, b); }
+    static F signUnlessPositive (F a)
     {
-        const F moved = _mm256_add_ps (value, step);
-        return _mm256_blendv_ps (_mm256_max_ps (moved, target), _mm256_min_ps (moved, target), up);
+        return _mm256_and_ps (_mm256_cmp_ps (a, _mm256_setzero_ps(), _CMP_LE_OQ), _mm256_set1_ps (-0.0f));
     }
 
     static Wrap reached (I position, I edge) { return _mm256_cmpgt_epi32 (edge, position); }
+    static bool any (Wrap below) { return _mm256_movemask_ps (_mm256_castsi256_ps (below)) != 0xFF; }
     static I subWhere (Wrap below, I a, I b) { return _mm256_sub_epi32 (a, _mm256_andnot_si256 (below, b)); }
     static I addWhere (Wrap below, I a, I b) { return _mm256_add_epi32 (a, _mm256_andnot_si256 (below, b)); }
 

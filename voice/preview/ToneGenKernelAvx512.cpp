@@ -17,7 +17,6 @@ struct Isa
     static constexpr int interleave = 2;
     using I = __m512i;
     using F = __m512;
-    using Up = __mmask16;
     using Wrap = __mmask16; // lanes that have reached their loop end
 
     static I load (const int32_t* p) { return _mm512_load_si512 (p); }
@@ -43,14 +42,18 @@ struct Isa
     static F subf (F a, F b) { return _mm512_sub_ps (a, b); }
     static F mulf (F a, F b) { return _mm512_mul_ps (a, b); }
 
-    static Up positive (F a) { return _mm512_cmp_ps_mask (a, _mm512_setzero_ps(), _CMP_GT_OQ); }
-    static F ramp (F value, F step, F target, Up up)
+    static F minf (F a, F b) { return _mm512_min_ps (a, b); }
+    static F xorf (F a, F b)
     {
-        const F moved = _mm512_add_ps (value, step);
-        return _mm512_mask_blend_ps (up, _mm512_max_ps (moved, target), _mm512_min_ps (moved, target));
+        return _mm512_castsi512_ps (_mm512_xor_si512 (_mm512_castps_si512 (a), _mm512_castps_si512 (b)));
+    }
+    static F signUnlessPositive (F a)
+    {
+        return _mm512_maskz_mov_ps (_mm512_cmp_ps_mask (a, _mm512_setzero_ps(), _CMP_LE_OQ), _mm512_set1_ps (-0.0f));
     }
 
     static Wrap reached (I position, I edge) { return _mm512_cmpge_epi32_mask (position, edge); }
+    static bool any (Wrap m) { return m != 0; }
     static I subWhere (Wrap m, I a, I b) { return _mm512_mask_sub_epi32 (a, m, a, b); }
     static I addWhere (Wrap m, I a, I b) { return _mm512_mask_add_epi32 (a, m, a, b); }
 

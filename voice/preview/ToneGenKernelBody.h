@@ -36,6 +36,53 @@ constexpr int32_t farAhead = 32767;
 // within the block, so the edge it gets is never reached.
 constexpr int32_t longestEdgeMove = 16384;
 
+// A ramp toward its target. Lanes going down (a step of 0 or less) are held
+// negated, so that every lane steps with one minimum: min (value + step,
+// target); negation is exact.
+template <class A, bool oneLane = A::width == 1>
+struct Ramp
+{
+    using F = typename A::F;
+    F value, step, target, sign; // sign: -0.0 in the lanes held negated
+
+    void load (const float* v, const float* s, const float* t)
+    {
+        sign = A::signUnlessPositive (A::loadf (s));
+        value = A::xorf (A::loadf (v), sign);
+        step = A::xorf (A::loadf (s), sign);
+        target = A::xorf (A::loadf (t), sign);
+    }
+    F next()
+    {
+        value = A::minf (A::addf (value, step), target);
+        return A::xorf (value, sign);
+    }
+    F current() const { return A::xorf (value, sign); }
+};
+
+// One lane: a branch on the direction costs less than the negation.
+template <class A>
+struct Ramp<A, true>
+{
+    float value, step, target;
+    bool up;
+
+    void load (const float* v, const float* s, const float* t)
+    {
+        value = *v;
+        step = *s;
+        target = *t;
+        up = step > 0;
+    }
+    float next()
+    {
+        const float moved = value + step;
+        value = up ? (moved < target ? moved : target) : (moved > target ? moved : target);
+        return value;
+    }
+    float current() const { return value; }
+};
+
 // One group of lanes of one kind in registers.
 template <class A, LaneKind kind, bool sixteenBit>
 struct Group
@@ -44,12 +91,10 @@ struct Group
     using F = typename A::F;
 
     I base, rel, edge;
-    F level, cutoff;
+    Ramp<A> level, cutoff;
     F state1, state2, smoothed;
 
     I step, loopIndex, loopFraction, edgeMove, readLimit, guard;
-    F levelStep, levelTarget, cutoffStep, cutoffTarget;
-    typename A::Up levelUp, cutoffUp;
     F damping, smooth, rest;
 
     void load (const LaneState& s, int lane)
@@ -58,8 +103,8 @@ struct Group
         rel = A::load (s.fraction + lane);
         const I ahead = A::min (A::sub (A::load (s.loopEndIndex + lane), base), A::set (farAhead));
         edge = A::add (A::template slli<16> (ahead), A::load (s.loopEndFraction + lane));
-        level = A::loadf (s.level + lane);
-        cutoff = A::loadf (s.cutoff + lane);
+        level.load (s.level + lane, s.levelStep + lane, s.levelTarget + lane);
+        cutoff.load (s.cutoff + lane, s.cutoffStep + lane, s.cutoffTarget + lane);
         state1 = A::loadf (s.state1 + lane);
         state2 = A::loadf (s.state2 + lane);
         smoothed = A::loadf (s.smoothed + lane);
@@ -68,14 +113,8 @@ struct Group
         loopIndex = A::load (s.loopIndex + lane);
         loopFraction = A::load (s.loopFraction + lane);
         edgeMove = A::template slli<16> (A::min (loopIndex, A::set (longestEdgeMove)));
-        levelStep = A::loadf (s.levelStep + lane);
-        levelTarget = A::loadf (s.levelTarget + lane);
-        cutoffStep = A::loadf (s.cutoffStep + lane);
-        cutoffTarget = A::loadf (s.cutoffTarget + lane);
         readLimit = A::load (s.readLimit + lane);
         guard = A::load (s.guard + lane);
-        levelUp = A::positive (levelStep);
-        cutoffUp = A::positive (cutoffStep);
         damping = A::loadf (s.damping + lane);
         smooth = A::loadf (s.smooth + lane);
         rest = A::subf (A::setf (1.0f), smooth);
@@ -85,8 +124,8 @@ struct Group
     {
         A::store (s.index + lane, A::add (base, A::template srai<16> (rel)));
         A::store (s.fraction + lane, A::bitAnd (rel, A::set (0xFFFF)));
-        A::storef (s.level + lane, level);
-        A::storef (s.cutoff + lane, cutoff);
+        A::storef (s.level + lane, level.current());
+        A::storef (s.cutoff + lane, cutoff.current());
         A::storef (s.state1 + lane, state1);
         A::storef (s.state2 + lane, state2);
         if constexpr (kind != tonegen::onePoleKind)
@@ -96,8 +135,8 @@ struct Group
     // One frame: the value each lane adds to the mix before its gains.
     F frame (const uint8_t* pool)
     {
-        level = A::ramp (level, levelStep, levelTarget, levelUp);
-        cutoff = A::ramp (cutoff, cutoffStep, cutoffTarget, cutoffUp);
+        const F gain = level.next();
+        const F f = cutoff.next();
 
         // The sample and its neighbour, fetched together.
         const I n = A::add (base, A::template srai<16> (rel));
@@ -129,7 +168,6 @@ struct Group
                                                  A::template srai<8> (A::mullo (difference, fractionLow))));
         }
         const F x = A::mulf (A::cvt (A::add (first, delta)), A::setf (sampleScale));
-        const F f = cutoff;
 
         F out;
         if constexpr (kind == tonegen::onePoleKind)
@@ -153,22 +191,13 @@ struct Group
             out = A::addf (A::mulf (smoothed, smooth), A::mulf (rest, y));
             smoothed = out;
         }
-        const F v = A::mulf (A::mulf (level, out), A::setf (sampleScale));
+        const F v = A::mulf (A::mulf (gain, out), A::setf (sampleScale));
 
         rel = A::add (rel, step);
-        if constexpr (A::width == 1)
+        // Most frames no lane reaches its loop end: a branch skips the wrap.
+        const auto wrap = A::reached (rel, edge);
+        if (A::any (wrap))
         {
-            // One lane: a branch on the rare wrap is fewer instructions.
-            if (rel >= edge)
-            {
-                base -= loopIndex;
-                rel -= loopFraction;
-                edge += edgeMove;
-            }
-        }
-        else
-        {
-            const auto wrap = A::reached (rel, edge);
             base = A::subWhere (wrap, base, loopIndex);
             rel = A::subWhere (wrap, rel, loopFraction);
             edge = A::addWhere (wrap, edge, edgeMove);

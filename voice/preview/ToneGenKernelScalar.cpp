@@ -13,7 +13,6 @@ struct Isa
     static constexpr int interleave = 4;
     using I = int32_t;
     using F = float;
-    using Up = bool;
     using Wrap = bool;
 
     static I load (const int32_t* p) { return *p; }
@@ -39,14 +38,9 @@ struct Isa
     static F subf (F a, F b) { return a - b; }
     static F mulf (F a, F b) { return a * b; }
 
-    static Up positive (F a) { return a > 0; }
-    static F ramp (F value, F step, F target, Up up)
-    {
-        const F moved = value + step;
-        return up ? (moved < target ? moved : target) : (moved > target ? moved : target);
-    }
 
     static Wrap reached (I position, I edge) { return position >= edge; }
+    static bool any (Wrap m) { return m; }
     static I subWhere (Wrap m, I a, I b) { return sub (a, b & -int32_t (m)); }
     static I addWhere (Wrap m, I a, I b) { return add (a, b & -int32_t (m)); }
 

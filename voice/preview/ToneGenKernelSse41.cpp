@@ -11,10 +11,9 @@ namespace
 struct Isa
 {
     static constexpr int width = 4;
-    static constexpr int interleave = 4;
+    static constexpr int interleave = 2;
     using I = __m128i;
     using F = __m128;
-    using Up = __m128;
     using Wrap = __m128i; // lanes that have not reached their loop end
 
     static I load (const int32_t* p) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (p)); }
@@ -40,14 +39,12 @@ struct Isa
     static F subf (F a, F b) { return _mm_sub_ps (a, b); }
     static F mulf (F a, F b) { return _mm_mul_ps (a, b); }
 
-    static Up positive (F a) { return _mm_cmpgt_ps (a, _mm_setzero_ps()); }
-    static F ramp (F value, F step, F target, Up up)
-    {
-        const F moved = _mm_add_ps (value, step);
-        return _mm_blendv_ps (_mm_max_ps (moved, target), _mm_min_ps (moved, target), up);
-    }
+    static F minf (F a, F b) { return _mm_min_ps (a, b); }
+    static F xorf (F a, F b) { return _mm_xor_ps (a, b); }
+    static F signUnlessPositive (F a) { return _mm_and_ps (_mm_cmple_ps (a, _mm_setzero_ps()), _mm_set1_ps (-0.0f)); }
 
     static Wrap reached (I position, I edge) { return _mm_cmpgt_epi32 (edge, position); }
+    static bool any (Wrap below) { return _mm_movemask_ps (_mm_castsi128_ps (below)) != 0xF; }
     static I subWhere (Wrap below, I a, I b) { return _mm_sub_epi32 (a, _mm_andnot_si128 (below, b)); }
     static I addWhere (Wrap below, I a, I b) { return _mm_add_epi32 (a, _mm_andnot_si128 (below, b)); }
 
