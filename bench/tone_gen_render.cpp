@@ -20,6 +20,7 @@
 // The generators render on the widest path this processor runs;
 // HV_RENDER_PATH forces one ("scalar", the reference, "sse4.1", "avx2" or "avx512").
 #include "BankMemory.h"
+#include "RenderPathOption.h"
 #include "voice/model/VoiceModelFixtures.h"
 #include "voice/preview/ToneGenSplits.h"
 #include "voice/preview/ToneGenerator.h"
@@ -30,8 +31,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,6 +38,7 @@
 
 namespace
 {
+using bench::renderPath;
 using bench::threadCpuSeconds;
 
 constexpr int passFrames = 1044;
@@ -92,12 +92,6 @@ void startVoices (ToneGenerator& generator, int count, int filterType, bool sixt
         generator.toneGenWriteRegister (smoothingRegister, v, 8000u);
         generator.toneGenWriteRegister (statusRegister, v, uint32_t (filterType) << 24);
     }
-}
-
-ToneGenRenderPath& renderPath()
-{
-    static ToneGenRenderPath path = ToneGenerator::bestRenderPath();
-    return path;
 }
 
 struct Rig
@@ -381,16 +375,8 @@ BENCHMARK (BM_WorstPass)->Iterations (2000)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
-    if (const char* name = std::getenv ("HV_RENDER_PATH"))
-    {
-        const auto path = ToneGenerator::renderPathNamed (name);
-        if (! path || ! ToneGenerator::renderPathRuns (*path))
-        {
-            std::fprintf (stderr, "HV_RENDER_PATH=%s: not a path this processor runs\n", name);
-            return 1;
-        }
-        renderPath() = *path;
-    }
+    if (! bench::takeRenderPathOption())
+        return 1;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

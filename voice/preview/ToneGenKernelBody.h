@@ -7,11 +7,11 @@
 //
 // Every lane does what the scalar renderer does to one voice, operation for
 // operation in the same order, so that each output value and each state
-// value is the same bit for bit: integer ramps, the 16.16 position, the
+// value is the same bit for bit: the ramps, the 16.16 position, the
 // interpolation in integers, the filter and the smoothing in single floats
-// (built without contraction into fused multiply-adds). The ramps run in
-// floats: their values are whole numbers (the cutoff's scaled by 2^-15),
-// which floats hold and add exactly.
+// (built without contraction into fused multiply-adds). The ramps are held
+// in floats: their values are whole numbers (the cutoff's scaled by 2^-15,
+// as the filter uses it), which floats hold and add exactly.
 //
 // Positions: a block keeps each lane's position as a sample index (`base`)
 // and an offset from it in 1/65,536 sample (`rel`), which a block moves by

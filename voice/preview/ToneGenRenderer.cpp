@@ -391,10 +391,14 @@ LaneKind laneKind (int filterType)
     }
 }
 
+// Whole numbers up to 2^24 are exact in floats, sums of two of them too.
+bool floatExact (int32_t value) { return value > -(1 << 23) && value < (1 << 23); }
+
 // The step a voice takes as a lane, or -1 when the lanes cannot render it
 // exactly: its step longer than its loop before it has entered the loop, a
 // step above 128 samples, positions beyond 32 bits, a pool too short to read
-// a pair from, or a position already at its loop end.
+// a pair from, a position already at its loop end, or ramp values beyond
+// what floats hold exactly (registers never hold such values).
 int64_t laneStep (const VoiceRegisters& voice, uint32_t stepScale, size_t poolBytes)
 {
     const bool sixteenBit = voice.format != 0;
@@ -403,6 +407,9 @@ int64_t laneStep (const VoiceRegisters& voice, uint32_t stepScale, size_t poolBy
     uint64_t step = (uint64_t (voice.step) * stepScale) >> 16;
     if (samples > uint64_t (tonegen::maxLaneIndex) || (sixteenBit ? samples < 2 : poolBytes < 4)
         || voice.position >= (voice.loopEnd << 12))
+        return -1;
+    if (! floatExact (voice.level) || ! floatExact (voice.levelTarget) || ! floatExact (voice.cutoff)
+        || ! floatExact (voice.cutoffTarget))
         return -1;
     if (step > loopLength)
     {

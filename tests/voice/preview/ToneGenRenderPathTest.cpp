@@ -39,6 +39,8 @@ struct Scene
     std::vector<uint8_t> pool;
     std::vector<Slot> slots;
     double outputRate = 44100;
+    // Registers set directly, beyond what register writes give.
+    std::function<void (ToneGenerator&)> poke;
 };
 
 void apply (ToneGenerator& g, const Scene& scene)
@@ -68,6 +70,8 @@ void apply (ToneGenerator& g, const Scene& scene)
         r.filterState2 = s.state2;
         r.smoothedOut = s.smoothed;
     }
+    if (scene.poke)
+        scene.poke (g);
 }
 
 uint32_t bitsOf (float v)
@@ -321,6 +325,20 @@ const std::vector<PathCase>& pathCases()
                   // Inside the pool, so that the voice still plays.
                   s.position = std::min (r() % 2 == 0 ? end : end + (uint64_t (r() % 50) << 16), (samples << 16) - 1);
               });
+          } },
+        { "levels and cutoffs beyond what register writes give",
+          [] {
+              auto scene = randomScene (16, 16);
+              scene.poke = [voices = scene.slots] (ToneGenerator& g) {
+                  for (size_t i = 0; i < voices.size(); i += 3)
+                  {
+                      auto& r = g.registers (voices[i].voice);
+                      r.level = 40'000'000;
+                      r.levelTarget = 39'000'000;
+                      r.cutoff = -20'000'000;
+                  }
+              };
+              return scene;
           } },
         { "a 48 kHz device", [] {
               auto scene = randomScene (24, 24);
