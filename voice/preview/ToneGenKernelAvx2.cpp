@@ -90,10 +90,8 @@ struct Isa
             }
             for (int j = 0; j < 4; ++j)
             {
-                if (laneRow[j] >= 0)
-                    _mm256_store_ps (rows[laneRow[j]] + f, _mm256_permute2f128_ps (s[j], s[4 + j], 0x20));
-                if (laneRow[4 + j] >= 0)
-                    _mm256_store_ps (rows[laneRow[4 + j]] + f, _mm256_permute2f128_ps (s[j], s[4 + j], 0x31));
+                _mm256_store_ps (rows[laneRow[j]] + f, _mm256_permute2f128_ps (s[j], s[4 + j], 0x20));
+                _mm256_store_ps (rows[laneRow[4 + j]] + f, _mm256_permute2f128_ps (s[j], s[4 + j], 0x31));
             }
         }
     }

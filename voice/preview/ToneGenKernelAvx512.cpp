@@ -103,8 +103,7 @@ struct Isa
                 const F column[] = { _mm512_shuffle_f32x4 (a, c, 0x88), _mm512_shuffle_f32x4 (b, d, 0x88),
                                      _mm512_shuffle_f32x4 (a, c, 0xDD), _mm512_shuffle_f32x4 (b, d, 0xDD) };
                 for (int q = 0; q < 4; ++q)
-                    if (laneRow[4 * q + j] >= 0)
-                        _mm512_store_ps (rows[laneRow[4 * q + j]] + f, column[q]);
+                    _mm512_store_ps (rows[laneRow[4 * q + j]] + f, column[q]);
             }
         }
     }

@@ -64,8 +64,6 @@ struct Isa
     static void toRows (const float (*tile)[tonegen::maxWidth], int frames, const int16_t* laneRow,
                         float (*rows)[tonegen::blockFrames])
     {
-        if (laneRow[0] < 0)
-            return;
         float* row = rows[laneRow[0]];
         for (int f = 0; f < frames; ++f)
             row[f] = tile[f][0];

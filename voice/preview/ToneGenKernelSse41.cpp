@@ -84,8 +84,7 @@ struct Isa
             _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
             const F lanes[] = { r0, r1, r2, r3 };
             for (int l = 0; l < width; ++l)
-                if (laneRow[l] >= 0)
-                    _mm_store_ps (rows[laneRow[l]] + f, lanes[l]);
+                _mm_store_ps (rows[laneRow[l]] + f, lanes[l]);
         }
     }
 };

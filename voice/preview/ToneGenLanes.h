@@ -19,6 +19,8 @@ constexpr int blockFrames = 64;
 constexpr int32_t maxLaneStep = 1 << 23;
 // Sample indices stay below this, so that no sum of an index and a step overflows.
 constexpr int64_t maxLaneIndex = int64_t (1) << 30;
+// The row spare lanes write their silence to.
+constexpr int spareRow = 128;
 // Groups a kernel renders side by side, so that the filters' chains overlap.
 constexpr int maxInterleave = 4;
 constexpr int maxWidth = 16;
@@ -60,8 +62,8 @@ struct alignas(64) LaneState
     // it is turned into rows.
     float tile[maxInterleave][blockFrames][maxWidth];
     // One block's output per voice (row), each voice's frames side by side,
-    // rows in voice order.
-    float rows[128][blockFrames];
+    // rows in voice order; spare lanes write to the last row, never mixed.
+    float rows[spareRow + 1][blockFrames];
 };
 
 // Consecutive groups of one kind and sample format.
@@ -80,7 +82,7 @@ struct BlockJob
     LaneState* lanes;
     const GroupRun* runs;
     int runCount;
-    const int16_t* laneRow; // per lane, its row; -1 for a spare lane
+    const int16_t* laneRow; // per lane, its row (spareRow for a spare lane)
     const uint8_t* pool;
     int frames;
 };

@@ -569,7 +569,7 @@ void ToneGenerator::renderPassLanes (int frames, float* left, float* right)
                 else
                 {
                     fillSpareLane (s, lane);
-                    laneRow[(size_t) lane] = -1;
+                    laneRow[(size_t) lane] = spareRow;
                     laneVoice[(size_t) lane] = -1;
                 }
             }
