@@ -266,15 +266,8 @@ void ToneGenerator::renderPassScalar (int frames, float* left, float* right)
     for (int v = 0; v < voiceCount; ++v)
     {
         auto& voice = registerFile[(size_t) v];
-        if (! voice.isOn())
+        if (! playsThisPass (voice))
             continue;
-        // Addresses come from voice files: a voice that would read outside
-        // the pool is switched off before it reads anything.
-        if (! playsInsidePool (voice))
-        {
-            voice.status |= voiceOffStatus;
-            continue;
-        }
         runs[(size_t) count++] = startRun (voice, stepScale, poolBytes);
         if (count == (int) runs.size())
             flush();
@@ -510,13 +503,8 @@ void ToneGenerator::renderPassLanes (int frames, float* left, float* right)
     for (int v = 0; v < voiceCount; ++v)
     {
         auto& voice = registerFile[(size_t) v];
-        if (! voice.isOn())
+        if (! playsThisPass (voice))
             continue;
-        if (! playsInsidePool (voice))
-        {
-            voice.status |= voiceOffStatus;
-            continue;
-        }
         const int row = rows++;
         rowOfVoice[(size_t) v] = int16_t (row);
         gainLeft[(size_t) row] = float (voice.volume * voice.panLeft / 32768);
@@ -608,6 +596,20 @@ void ToneGenerator::renderPassLanes (int frames, float* left, float* right)
     }
     for (int k = 0; k < scalarCount; ++k)
         endRun (scalarRuns[(size_t) k]);
+}
+
+bool ToneGenerator::playsThisPass (VoiceRegisters& voice) const
+{
+    if (! voice.isOn())
+        return false;
+    // Addresses come from voice files: a voice that would read outside the
+    // pool is switched off before it reads anything.
+    if (! playsInsidePool (voice))
+    {
+        voice.status |= voiceOffStatus;
+        return false;
+    }
+    return true;
 }
 
 bool ToneGenerator::playsInsidePool (const VoiceRegisters& voice) const

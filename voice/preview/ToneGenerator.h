@@ -553,6 +553,8 @@ private:
     void renderPass (int frames, float* left, float* right);
     void renderPassScalar (int frames, float* left, float* right);
     void renderPassLanes (int frames, float* left, float* right);
+    // Whether a slot plays in this pass; one that would read outside the pool is switched off.
+    bool playsThisPass (VoiceRegisters& voice) const;
     bool playsInsidePool (const VoiceRegisters& voice) const;
 
     ToneGenRenderPath renderPath = bestRenderPath();
