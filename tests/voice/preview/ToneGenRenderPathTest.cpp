@@ -1,9 +1,11 @@
 // The vector render paths against the scalar reference: a table of voice
 // setups rendered by both, every output frame and every register the
-// renderer writes compared bit for bit, on every path this machine runs.
+// renderer writes compared bit for bit, on every path this machine runs; and
+// a chord played through the whole engine, whose envelopes and LFOs rewrite
+// the registers between passes.
+#include "voice/model/ElementParameters.h"
+#include "voice/preview/ToneGenSplits.h"
 #include "voice/preview/ToneGenerator.h"
-
-#include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,31 @@ std::string registerDifference (const VoiceRegisters& fast, const VoiceRegisters
     else if (fast.status != reference.status)
         out << "status " << fast.status << " != " << reference.status;
     return out.str();
+}
+
+// Renders both generators and compares every frame and every register; "" when all agree.
+std::string renderAndCompare (ToneGenerator& reference, ToneGenerator& fast, int frames)
+{
+    std::vector<float> refLeft ((size_t) frames), refRight ((size_t) frames);
+    std::vector<float> left ((size_t) frames, 1.0f), right ((size_t) frames, 1.0f);
+    reference.renderFrames (frames, refLeft.data(), refRight.data());
+    fast.renderFrames (frames, left.data(), right.data());
+    std::ostringstream out;
+    for (int i = 0; i < frames; ++i)
+        if (bitsOf (left[(size_t) i]) != bitsOf (refLeft[(size_t) i])
+            || bitsOf (right[(size_t) i]) != bitsOf (refRight[(size_t) i]))
+        {
+            out << "frame " << i << " of " << frames << ": " << left[(size_t) i] << ", " << right[(size_t) i]
+                << " instead of " << refLeft[(size_t) i] << ", " << refRight[(size_t) i];
+            return out.str();
+        }
+    for (int v = 0; v < ToneGenerator::registerSlots; ++v)
+    {
+        const auto difference = registerDifference (fast.registers (v), reference.registers (v));
+        if (! difference.empty())
+            return "voice " + std::to_string (v) + ": " + difference;
+    }
+    return "";
 }
 
 // --- Pools and scenes ----------------------------------------------------------------------
@@ -403,22 +430,7 @@ TEST_P (RenderPaths, RenderExactlyWhatTheReferenceRenders)
     // Calls of every size a render thread makes, across block and pass
     // boundaries: 1,044 frames, the longest pass, a short one, several passes.
     for (int frames : { 1044, 3000, 1, 100, 64, 65, 7000 })
-    {
-        std::vector<float> refLeft ((size_t) frames), refRight ((size_t) frames);
-        std::vector<float> left ((size_t) frames, 1.0f), right ((size_t) frames, 1.0f);
-        reference->renderFrames (frames, refLeft.data(), refRight.data());
-        fast->renderFrames (frames, left.data(), right.data());
-        for (int i = 0; i < frames; ++i)
-            if (bitsOf (left[(size_t) i]) != bitsOf (refLeft[(size_t) i])
-                || bitsOf (right[(size_t) i]) != bitsOf (refRight[(size_t) i]))
-                FAIL() << "call of " << frames << " frames, frame " << i << ": " << left[(size_t) i] << ", "
-                       << right[(size_t) i] << " instead of " << refLeft[(size_t) i] << ", " << refRight[(size_t) i];
-        for (int v = 0; v < ToneGenerator::registerSlots; ++v)
-        {
-            const auto difference = registerDifference (fast->registers (v), reference->registers (v));
-            ASSERT_EQ (difference, "") << "voice " << v << " after a call of " << frames << " frames";
-        }
-    }
+        ASSERT_EQ (renderAndCompare (*reference, *fast, frames), "") << "a call of " << frames << " frames";
     EXPECT_EQ (fast->getSoundingSlots(), reference->getSoundingSlots());
 }
 
@@ -432,4 +444,112 @@ TEST (RenderPathChoice, TheBestPathRunsAndEveryNameRoundTrips)
     for (auto path : ToneGenerator::renderPaths)
         EXPECT_EQ (ToneGenerator::renderPathNamed (ToneGenerator::renderPathName (path)), path);
     EXPECT_FALSE (ToneGenerator::renderPathNamed ("avx1024").has_value());
+}
+
+// --- Through the whole engine -------------------------------------------------------------------
+
+namespace
+{
+struct ChordSplit
+{
+    int keyLow, keyHigh;
+    int elementType; // its low four bits are the filter type
+    bool sixteenBit, looped;
+    uint32_t firstByte;
+};
+
+// Every envelope and LFO on, with depths, so that the control rate moves
+// pitch, cutoff and level on every tick.
+ElementParameters chordElement (const ChordSplit& split)
+{
+    ElementParameters e;
+    e.setDefaults();
+    auto* b = e.bytes();
+    b[0] = 0x77;
+    b[1] = uint8_t (split.elementType | (split.looped ? 0x80 : 0));
+    b[2] = split.sixteenBit ? 0x40 : 0x01;
+    b[3] = 0;
+    e.waveAddress.startOffset.set (split.firstByte);
+    e.waveAddress.loopOffset.set (split.firstByte + 6000);
+    e.waveAddress.endOffset.set (split.firstByte + 9000);
+    b[58] = 25;  // amplitude LFO
+    b[111] = 20; // pitch LFO
+    b[130] = 0x00;
+    b[131] = uint8_t (split.elementType % 3 == 0 ? 0x40 : 0x00); // output smoothing on some
+    b[143] = 0x30;
+    return e;
+}
+
+std::vector<uint8_t> chordImage (const std::vector<ChordSplit>& splits)
+{
+    std::vector<uint8_t> out (splits.size() * 8);
+    for (size_t i = 0; i < splits.size(); ++i)
+    {
+        uint32_t range = uint32_t (splits[i].keyLow - 1) | uint32_t (splits[i].keyHigh) << 16 | 127u << 24;
+        if (i + 1 == splits.size())
+            range |= lastHeadBit;
+        const auto words = uint32_t (out.size() / 4);
+        const auto element = chordElement (splits[i]);
+        std::vector<uint8_t> body ((size_t) packedElementSize (element));
+        packElementParameters (body.data(), element);
+        out.insert (out.end(), body.begin(), body.end());
+        for (size_t k = 0; k < 4; ++k)
+        {
+            out[i * 8 + k] = uint8_t (range >> (8 * k));
+            out[i * 8 + 4 + k] = uint8_t (words >> (8 * k));
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST (RenderPathNotes, AChordThroughTheEngineSoundsTheSameOnEveryPath)
+{
+    const auto image = chordImage ({ { 1, 127, 0, true, true, 0 },
+                                     { 20, 100, 2, true, true, 2000 },
+                                     { 30, 90, 4, false, true, 4000 },
+                                     { 1, 127, 7, true, false, 6000 },
+                                     { 40, 127, 9, true, true, 8000 },
+                                     { 50, 127, 12, false, true, 10000 } });
+    const auto pool = noisePool (40000, poolSeed);
+    for (auto path : ToneGenerator::renderPaths)
+    {
+        if (path == ToneGenRenderPath::scalar || ! ToneGenerator::renderPathRuns (path))
+            continue;
+        SCOPED_TRACE (ToneGenerator::renderPathName (path));
+        auto reference = std::make_unique<ToneGenerator>();
+        auto fast = std::make_unique<ToneGenerator>();
+        ASSERT_TRUE (reference->setRenderPath (ToneGenRenderPath::scalar));
+        ASSERT_TRUE (fast->setRenderPath (path));
+        const auto both = [&] (const std::function<void (ToneGenerator&)>& action) {
+            action (*reference);
+            action (*fast);
+        };
+        both ([&] (ToneGenerator& g) {
+            g.setSamplePool (pool.data(), pool.size());
+            g.setParameterImage (image.data(), image.size());
+            for (int key = 36; key <= 96; key += 5)
+                g.toneGenNoteOnOff (key, 60 + key / 2);
+        });
+        ASSERT_GT (fast->getSoundingSlots(), 40);
+        for (int pass = 0; pass < 24; ++pass)
+        {
+            if (pass == 5)
+                both ([] (ToneGenerator& g) {
+                    g.parts[0].pitchBend = 9000;
+                    g.toneGenUpdateModulation (pitchBendSource, 0);
+                    g.toneGenControlChange (1, 100);
+                });
+            if (pass == 9)
+                both ([] (ToneGenerator& g) {
+                    for (int key = 36; key <= 96; key += 10)
+                        g.toneGenNoteOnOff (key, 0);
+                });
+            if (pass == 14)
+                both ([] (ToneGenerator& g) { g.toneGenNoteOnOff (61, 127); });
+            ASSERT_EQ (renderAndCompare (*reference, *fast, 1044), "") << "pass " << pass;
+        }
+        EXPECT_EQ (fast->getSoundingSlots(), reference->getSoundingSlots());
+        EXPECT_GT (fast->getSoundingSlots(), 0);
+    }
 }
