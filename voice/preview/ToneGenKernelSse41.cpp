@@ -54,7 +54,8 @@ struct Isa
     static I pairs (I n, I limit, I guard, const uint8_t* pool)
     {
         const I inside = _mm_cmplt_epi32 (n, limit);
-        alignas (16) int32_t at[4];
+        // Unsigned, so that the indices need no sign extension.
+        alignas (16) uint32_t at[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (n, inside));
         alignas (16) uint32_t word[4];
         for (int l = 0; l < 4; ++l)
