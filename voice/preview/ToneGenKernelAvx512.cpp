@@ -49,7 +49,8 @@ struct Isa
     }
     static F signUnlessPositive (F a)
     {
-        return _mm512_maskz_mov_ps (_mm512_cmp_ps_mask (a, _mm512_setzero_ps(), _CMP_LE_OQ), _mm512_set1_ps (-0.0f));
+        const __mmask16 notPositive = _mm512_cmp_ps_mask (a, _mm512_setzero_ps(), _CMP_LE_OQ);
+        return _mm512_maskz_mov_ps (notPositive, _mm512_set1_ps (-0.0f));
     }
 
     static Wrap reached (I position, I edge) { return _mm512_cmpge_epi32_mask (position, edge); }

@@ -209,7 +209,8 @@ struct Group
 // `count` groups (1..maxInterleave) from `firstLane` on, side by side. One
 // function per kind and count keeps each frame loop's values in registers.
 template <class A, LaneKind kind, bool sixteenBit, int count>
-[[gnu::noinline]] void renderGroups (LaneState& s, int firstLane, const int16_t* laneRow, const uint8_t* pool, int frames)
+[[gnu::noinline]] void renderGroups (LaneState& s, int firstLane, const int16_t* laneRow, const uint8_t* pool,
+                                     int frames)
 {
     constexpr int w = A::width;
     Group<A, kind, sixteenBit> g0, g1, g2, g3;
@@ -242,24 +243,27 @@ template <class A, LaneKind kind, bool sixteenBit, int count>
 }
 
 template <class A, LaneKind kind, bool sixteenBit>
-void renderRun (LaneState& s, const tonegen::GroupRun& run, const int16_t* laneRow, const uint8_t* pool, int frames)
+void renderRun (LaneState& s, const tonegen::GroupRun& run, const int16_t* laneRow, const uint8_t* pool,
+                int frames)
 {
     constexpr int w = A::width;
+    constexpr int most = A::interleave;
     int lane = run.firstLane;
     int left = run.groups;
-    for (; left >= A::interleave; left -= A::interleave, lane += A::interleave * w)
-        renderGroups<A, kind, sixteenBit, A::interleave> (s, lane, laneRow, pool, frames);
+    for (; left >= most; left -= most, lane += most * w)
+        renderGroups<A, kind, sixteenBit, most> (s, lane, laneRow, pool, frames);
     switch (left)
     {
         case 1: renderGroups<A, kind, sixteenBit, 1> (s, lane, laneRow, pool, frames); break;
-        case 2: renderGroups<A, kind, sixteenBit, (A::interleave > 2 ? 2 : 1)> (s, lane, laneRow, pool, frames); break;
-        case 3: renderGroups<A, kind, sixteenBit, (A::interleave > 3 ? 3 : 1)> (s, lane, laneRow, pool, frames); break;
+        case 2: renderGroups<A, kind, sixteenBit, (most > 2 ? 2 : 1)> (s, lane, laneRow, pool, frames); break;
+        case 3: renderGroups<A, kind, sixteenBit, (most > 3 ? 3 : 1)> (s, lane, laneRow, pool, frames); break;
         default: break;
     }
 }
 
 template <class A, LaneKind kind>
-void renderRunOfKind (LaneState& s, const tonegen::GroupRun& run, const int16_t* laneRow, const uint8_t* pool, int frames)
+void renderRunOfKind (LaneState& s, const tonegen::GroupRun& run, const int16_t* laneRow, const uint8_t* pool,
+                      int frames)
 {
     if (run.sixteenBit)
         renderRun<A, kind, true> (s, run, laneRow, pool, frames);
@@ -270,15 +274,22 @@ void renderRunOfKind (LaneState& s, const tonegen::GroupRun& run, const int16_t*
 template <class A>
 void renderBlock (const tonegen::BlockJob& job)
 {
+    auto& s = *job.lanes;
     for (int r = 0; r < job.runCount; ++r)
     {
         const auto& run = job.runs[r];
         switch (run.kind)
         {
-            case tonegen::highPassKind: renderRunOfKind<A, tonegen::highPassKind> (*job.lanes, run, job.laneRow, job.pool, job.frames); break;
-            case tonegen::bandPassKind: renderRunOfKind<A, tonegen::bandPassKind> (*job.lanes, run, job.laneRow, job.pool, job.frames); break;
-            case tonegen::onePoleKind: renderRunOfKind<A, tonegen::onePoleKind> (*job.lanes, run, job.laneRow, job.pool, job.frames); break;
-            default: renderRunOfKind<A, tonegen::lowPassKind> (*job.lanes, run, job.laneRow, job.pool, job.frames); break;
+            case tonegen::highPassKind:
+                renderRunOfKind<A, tonegen::highPassKind> (s, run, job.laneRow, job.pool, job.frames);
+                break;
+            case tonegen::bandPassKind:
+                renderRunOfKind<A, tonegen::bandPassKind> (s, run, job.laneRow, job.pool, job.frames);
+                break;
+            case tonegen::onePoleKind:
+                renderRunOfKind<A, tonegen::onePoleKind> (s, run, job.laneRow, job.pool, job.frames);
+                break;
+            default: renderRunOfKind<A, tonegen::lowPassKind> (s, run, job.laneRow, job.pool, job.frames); break;
         }
     }
 }
@@ -306,7 +317,8 @@ void mixBlock (const tonegen::MixJob& job)
             const F gl = A::setf (job.gainLeft[row]);
             const F gr = A::setf (job.gainRight[row]);
             const float* v = rows[row] + i;
-            const F v0 = A::loadf (v), v1 = A::loadf (v + w), v2 = A::loadf (v + 2 * w), v3 = A::loadf (v + 3 * w);
+            const F v0 = A::loadf (v), v1 = A::loadf (v + w);
+            const F v2 = A::loadf (v + 2 * w), v3 = A::loadf (v + 3 * w);
             l0 = A::addf (l0, A::mulf (A::mulf (gl, v0), scale));
             l1 = A::addf (l1, A::mulf (A::mulf (gl, v1), scale));
             l2 = A::addf (l2, A::mulf (A::mulf (gl, v2), scale));

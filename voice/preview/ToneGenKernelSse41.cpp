@@ -41,7 +41,10 @@ struct Isa
 
     static F minf (F a, F b) { return _mm_min_ps (a, b); }
     static F xorf (F a, F b) { return _mm_xor_ps (a, b); }
-    static F signUnlessPositive (F a) { return _mm_and_ps (_mm_cmple_ps (a, _mm_setzero_ps()), _mm_set1_ps (-0.0f)); }
+    static F signUnlessPositive (F a)
+    {
+        return _mm_and_ps (_mm_cmple_ps (a, _mm_setzero_ps()), _mm_set1_ps (-0.0f));
+    }
 
     static Wrap reached (I position, I edge) { return _mm_cmpgt_epi32 (edge, position); }
     static bool any (Wrap below) { return _mm_movemask_ps (_mm_castsi128_ps (below)) != 0xF; }

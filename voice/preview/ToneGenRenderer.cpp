@@ -435,7 +435,8 @@ void fillLane (tonegen::LaneState& s, int lane, const VoiceRegisters& voice, int
     const uint64_t last = samples - 1;
     s.readLimit[lane] = int32_t (last);
     // The last sample as a pair with itself, in both halves of the word.
-    const uint32_t pair = sixteenBit ? uint32_t (uint16_t (sample16 (pool, last))) : uint32_t (pool[last]) * 0x101u;
+    const uint32_t pair =
+        sixteenBit ? uint32_t (uint16_t (sample16 (pool, last))) : uint32_t (pool[last]) * 0x101u;
     s.guard[lane] = int32_t (pair * 0x10001u);
     s.level[lane] = float (voice.level);
     s.levelStep[lane] = float (voice.levelStep);
@@ -540,7 +541,8 @@ void ToneGenerator::renderPassLanes (int frames, float* left, float* right)
         for (int b = 0; b < bucketCount; ++b)
         {
             const int remaining = bucketSize[(size_t) b] - taken[(size_t) b];
-            const int groups = width == 1 ? remaining : remaining / width + (remaining % width > padAbove (width) ? 1 : 0);
+            const int groups =
+                width == 1 ? remaining : remaining / width + (remaining % width > padAbove (width) ? 1 : 0);
             if (groups == 0)
                 continue;
             const int voices = std::min (remaining, groups * width);
@@ -561,7 +563,8 @@ void ToneGenerator::renderPassLanes (int frames, float* left, float* right)
                     laneVoice[(size_t) lane] = -1;
                 }
             }
-            runs[(size_t) c][(size_t) runCount[(size_t) c]++] = { nextLane, groups, LaneKind (b / 2), (b % 2) != 0 };
+            runs[(size_t) c][(size_t) runCount[(size_t) c]++] = { nextLane, groups, LaneKind (b / 2),
+                                                                  (b % 2) != 0 };
             taken[(size_t) b] += voices;
             nextLane += groups * width;
         }
@@ -572,7 +575,8 @@ void ToneGenerator::renderPassLanes (int frames, float* left, float* right)
         const int n = std::min (blockFrames, frames - done);
         for (int c = 0; c < chainLength; ++c)
             if (runCount[(size_t) c] > 0)
-                chain[(size_t) c].renderBlock ({ &s, runs[(size_t) c].data(), runCount[(size_t) c], laneRow.data(), pool, n });
+                chain[(size_t) c].renderBlock (
+                    { &s, runs[(size_t) c].data(), runCount[(size_t) c], laneRow.data(), pool, n });
         for (int k = 0; k < scalarCount; ++k)
         {
             float* row = s.rows[scalarRow[(size_t) k]];

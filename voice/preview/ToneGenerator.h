@@ -364,8 +364,9 @@ public:
     void toneGenControlRateUpdate (int ticks);
 
     // Every path, the scalar reference first.
-    static constexpr std::array<ToneGenRenderPath, 4> renderPaths { ToneGenRenderPath::scalar, ToneGenRenderPath::sse41,
-                                                                    ToneGenRenderPath::avx2, ToneGenRenderPath::avx512 };
+    static constexpr std::array<ToneGenRenderPath, 4> renderPaths {
+        ToneGenRenderPath::scalar, ToneGenRenderPath::sse41, ToneGenRenderPath::avx2, ToneGenRenderPath::avx512
+    };
     // Whether this processor runs the path (asked once per process).
     static bool renderPathRuns (ToneGenRenderPath path);
     // The widest path this processor runs: every generator starts with it.

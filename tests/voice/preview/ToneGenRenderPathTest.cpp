@@ -62,9 +62,11 @@ void apply (ToneGenerator& g, const Scene& scene)
         g.toneGenWriteRegister (volumeRegister, s.voice, uint32_t (s.volume) << 16);
         g.toneGenWriteRegister (panRegister, s.voice, uint32_t (s.panLeft << 8 | s.panRight));
         g.toneGenWriteRegister (levelRegister, s.voice, uint32_t (s.level) << 16);
-        g.toneGenWriteRegister (levelRampRegister, s.voice, uint32_t (uint16_t (s.levelStep)) << 16 | uint32_t (s.levelTarget));
+        g.toneGenWriteRegister (levelRampRegister, s.voice,
+                                uint32_t (uint16_t (s.levelStep)) << 16 | uint32_t (s.levelTarget));
         g.toneGenWriteRegister (cutoffRegister, s.voice, uint32_t (s.cutoff) << 16);
-        g.toneGenWriteRegister (cutoffRampRegister, s.voice, uint32_t (uint16_t (s.cutoffStep)) << 16 | uint32_t (s.cutoffTarget));
+        g.toneGenWriteRegister (cutoffRampRegister, s.voice,
+                                uint32_t (uint16_t (s.cutoffStep)) << 16 | uint32_t (s.cutoffTarget));
         g.toneGenWriteRegister (resonanceRegister, s.voice, uint32_t (s.resonance) << 16);
         g.toneGenWriteRegister (smoothingRegister, s.voice, uint32_t (s.smoothing));
         g.toneGenWriteRegister (statusRegister, s.voice, uint32_t (s.filterType) << 24);
@@ -217,7 +219,8 @@ const std::vector<PathCase>& pathCases()
                   s.sixteenBit = (s.voice / 16) % 2 == 0;
               });
           } },
-        { "eight-bit samples only", [] { return randomScene (40, 40, [] (Slot& s, std::mt19937&) { s.sixteenBit = false; }); } },
+        { "eight-bit samples only",
+          [] { return randomScene (40, 40, [] (Slot& s, std::mt19937&) { s.sixteenBit = false; }); } },
         { "one-shot: a short loop at the end, the start far before it",
           [] {
               Scene scene;
@@ -298,7 +301,7 @@ const std::vector<PathCase>& pathCases()
                   // Loops of up to 280,000 samples, shorter than 16,384 and longer.
                   const uint64_t length = v % 2 == 0 ? 16384 + 13000 * (uint64_t) v : 200 + 900 * (uint64_t) v;
                   auto s = loopedVoice (v, 299000 - length, 299000, 60000 + 150000 * (uint32_t) (v % 4));
-                  s.position = v % 3 == 0 ? (uint64_t (299000 - length + 10) << 16) : (uint64_t (298990 - 2 * v) << 16);
+                  s.position = uint64_t (v % 3 == 0 ? 299000 - length + 10 : 298990 - 2 * (uint64_t) v) << 16;
                   scene.slots.push_back (s);
               }
               return scene;
@@ -350,7 +353,8 @@ const std::vector<PathCase>& pathCases()
                   const uint64_t samples = s.sixteenBit ? 32 * 1024 : 64 * 1024;
                   const uint64_t end = s.loopEnd << 12;
                   // Inside the pool, so that the voice still plays.
-                  s.position = std::min (r() % 2 == 0 ? end : end + (uint64_t (r() % 50) << 16), (samples << 16) - 1);
+                  const uint64_t past = r() % 2 == 0 ? end : end + (uint64_t (r() % 50) << 16);
+                  s.position = std::min (past, (samples << 16) - 1);
               });
           } },
         { "levels and cutoffs beyond what register writes give",
@@ -389,7 +393,8 @@ void PrintTo (const PathParam& p, std::ostream* os)
 
 std::string paramName (const ::testing::TestParamInfo<PathParam>& info)
 {
-    std::string name = std::string (ToneGenerator::renderPathName (info.param.path)) + "_" + std::to_string (info.param.caseIndex);
+    std::string name = std::string (ToneGenerator::renderPathName (info.param.path)) + "_"
+                       + std::to_string (info.param.caseIndex);
     for (auto& c : name)
         if (! std::isalnum ((unsigned char) c))
             c = '_';
