@@ -3,9 +3,9 @@
 // renderer writes compared bit for bit, on every path this machine runs; and
 // a chord played through the whole engine, whose envelopes and LFOs rewrite
 // the registers between passes.
-#include "voice/model/ElementParameters.h"
-#include "voice/preview/ToneGenSplits.h"
 #include "voice/preview/ToneGenerator.h"
+
+#include "SplitImage.h"
 
 #include <gtest/gtest.h>
 
@@ -487,24 +487,10 @@ ElementParameters chordElement (const ChordSplit& split)
 
 std::vector<uint8_t> chordImage (const std::vector<ChordSplit>& splits)
 {
-    std::vector<uint8_t> out (splits.size() * 8);
-    for (size_t i = 0; i < splits.size(); ++i)
-    {
-        uint32_t range = uint32_t (splits[i].keyLow - 1) | uint32_t (splits[i].keyHigh) << 16 | 127u << 24;
-        if (i + 1 == splits.size())
-            range |= lastHeadBit;
-        const auto words = uint32_t (out.size() / 4);
-        const auto element = chordElement (splits[i]);
-        std::vector<uint8_t> body ((size_t) packedElementSize (element));
-        packElementParameters (body.data(), element);
-        out.insert (out.end(), body.begin(), body.end());
-        for (size_t k = 0; k < 4; ++k)
-        {
-            out[i * 8 + k] = uint8_t (range >> (8 * k));
-            out[i * 8 + 4 + k] = uint8_t (words >> (8 * k));
-        }
-    }
-    return out;
+    std::vector<previewtest::ImageSplit> image;
+    for (const auto& split : splits)
+        image.push_back ({ split.keyLow, split.keyHigh, chordElement (split) });
+    return previewtest::splitsImage (image);
 }
 } // namespace
 
