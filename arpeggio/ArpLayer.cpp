@@ -34,6 +34,13 @@ const char* const basicTitleKeys[] = { "Basic_Up", "Basic_Down", "Basic_Alt_1", 
                                        "Basic_Random" };
 
 bool inRange (int value, int low, int high) { return value >= low && value <= high; }
+
+// A field that takes no entry now is dimmed, so that the one that does stands out.
+void enableField (juce::TextEditor& field, bool enabled)
+{
+    field.setEnabled (enabled);
+    field.setAlpha (enabled ? 1.0f : 0.4f);
+}
 } // namespace
 
 const std::vector<uint32_t> ArpLayer::previewVoiceTypes { 0, 1, 2, 3, 8, 9, 10, 11 };
@@ -733,22 +740,22 @@ void ArpLayer::showGate (const ArpStep& entry)
     if (gate == arpLegatoGate)
     {
         gateBox->setSelectedId (gateLegato, juce::dontSendNotification);
-        gateEditor->setEnabled (false);
-        tieEditor->setEnabled (false);
+        enableField (*gateEditor, false);
+        enableField (*tieEditor, false);
     }
     else if (gate > arpTieGateBase)
     {
         gateBox->setSelectedId (gateTie, juce::dontSendNotification);
         tieEditor->setText (juce::String (gate - arpTieGateBase), false);
-        tieEditor->setEnabled (true);
-        gateEditor->setEnabled (false);
+        enableField (*tieEditor, true);
+        enableField (*gateEditor, false);
     }
     else if (inRange (gate, 1, 100))
     {
         gateBox->setSelectedId (gateNormal, juce::dontSendNotification);
         gateEditor->setText (juce::String (gate), false);
-        gateEditor->setEnabled (true);
-        tieEditor->setEnabled (false);
+        enableField (*gateEditor, true);
+        enableField (*tieEditor, false);
     }
     // 102 to 128 have no control of their own: the controls stay as they were.
 }
@@ -841,8 +848,8 @@ void ArpLayer::comboBoxChanged (juce::ComboBox* box)
     else if (box == gateBox.get())
     {
         const int choice = box->getSelectedId();
-        gateEditor->setEnabled (choice == gateNormal);
-        tieEditor->setEnabled (choice == gateTie);
+        enableField (*gateEditor, choice == gateNormal);
+        enableField (*tieEditor, choice == gateTie);
         if (choice == gateNormal)
         {
             // A field left empty or out of range by an earlier step takes the default.

@@ -5,6 +5,7 @@
 // quit check reads.
 #include "ArpPageRig.h"
 
+#include "arpeggio/ArpBatchConvertWindow.h"
 #include "arpeggio/panels/ArpMoreCtrls.h"
 #include "arpeggio/panels/ArpSynthCtrls.h"
 #include "support/UnwritableFiles.h"
@@ -433,4 +434,60 @@ TEST_F (ArpPageTest, BeforeAnyArpeggioTheDocumentButtonsAreHidden)
     EXPECT_TRUE (page->getBatchButton()->isVisible());
     EXPECT_EQ (data().parameters.type, arpStep);
     EXPECT_FALSE (arpModified);
+}
+
+TEST_F (ArpPageTest, TheBatchDialogConvertsTheChosenFolderIntoANewFolderEachTime)
+{
+    hvtest::ChooserStandIn chooser;
+    const auto source = dir.child ("Library");
+    ASSERT_TRUE (source.createDirectory());
+    writeFile (source.getChildFile ("Riff.mid"), riff());
+    writeFile (source.getChildFile ("Old.ARP"), stepFile (4));
+    writeFile (source.getChildFile ("readme.txt"), { 'x' });
+
+    click (*page->getBatchButton());
+    auto* batch = openDialog<ArpBatchConvertWindow>();
+    ASSERT_NE (batch, nullptr);
+    EXPECT_EQ (batch->getWidth(), 800);
+    EXPECT_EQ (batch->getHeight(), 400);
+    batch->setClock ([] { return std::string ("20250101120000"); });
+
+    // OK before a folder is chosen does nothing.
+    click (*batch->getOkButton());
+    ASSERT_EQ (openDialog<ArpBatchConvertWindow>(), batch);
+
+    chooser.answer (source);
+    click (*batch->getFolderButton());
+    ASSERT_EQ (chooser.requests.size(), 1u);
+    EXPECT_TRUE (chooser.requests[0].chooseFolder);
+    EXPECT_EQ (chooser.requests[0].title, tr ("Choose_Folder"));
+    EXPECT_EQ (batch->getFolderLabel()->getText(), source.getFullPathName());
+    EXPECT_EQ (juce::File (getArpFolder()), source);
+
+    click (*batch->getOkButton());
+    EXPECT_EQ (openDialog<ArpBatchConvertWindow>(), nullptr);
+    const auto first = source.getChildFile ("20250101120000");
+    EXPECT_TRUE (first.getChildFile ("Riff.arp").existsAsFile());
+    EXPECT_TRUE (first.getChildFile ("Old.arp").existsAsFile());
+    EXPECT_EQ (first.findChildFiles (juce::File::findFiles, false, "*").size(), 2);
+    EXPECT_FALSE (arpModified) << "the open arpeggio is not touched";
+
+    // Again within the same second: the first folder stays, the second goes beside it.
+    click (*page->getBatchButton());
+    batch = openDialog<ArpBatchConvertWindow>();
+    ASSERT_NE (batch, nullptr);
+    batch->setClock ([] { return std::string ("20250101120000"); });
+    chooser.answer (source);
+    click (*batch->getFolderButton());
+    click (*batch->getOkButton());
+    EXPECT_TRUE (first.getChildFile ("Riff.arp").existsAsFile());
+    EXPECT_TRUE (source.getChildFile ("20250101120000(1)").getChildFile ("Riff.arp").existsAsFile());
+
+    // Cancel closes without converting.
+    click (*page->getBatchButton());
+    batch = openDialog<ArpBatchConvertWindow>();
+    ASSERT_NE (batch, nullptr);
+    click (*batch->getCancelButton());
+    EXPECT_EQ (openDialog<ArpBatchConvertWindow>(), nullptr);
+    EXPECT_FALSE (source.getChildFile ("20250101120000(2)").exists());
 }
