@@ -880,7 +880,10 @@ void ArpLayer::noteStateChanged (int note, int velocity)
     if (player == nullptr || ! player->isArpPlaying() || ! inRange (note, 0, 127))
         return;
 
+    // A key the arpeggiator was given is given back on release, also when its
+    // press still waits for the next tick: a quick tap must not stay held.
     bool taken = false;
+    auto& given = keysGiven[(size_t) note];
     if (velocity <= 0)
     {
         if (engine.isKeyHeld (note))
@@ -888,11 +891,13 @@ void ArpLayer::noteStateChanged (int note, int velocity)
             engine.pushKey (note, 0);
             taken = true;
         }
+        given = false;
     }
     else if (engine.acceptsVelocity (velocity))
     {
         engine.pushKey (note, velocity);
         taken = true;
+        given = true;
     }
 
     const auto* data = getData();
@@ -962,12 +967,19 @@ void ArpLayer::phrasePlayStopped()
 
 void ArpLayer::arpPlayStarted()
 {
+    // The player gave the engine the keys held at the start.
+    keysGiven.fill (false);
+    if (keyboard != nullptr)
+        for (const uint16_t value : keyboard->getNoteList())
+            if (engine.acceptsVelocity (value >> 8))
+                keysGiven[(size_t) (value & 0x7F)] = true;
     previewButton->setVisible (false);
     stopButton->setVisible (true);
 }
 
 void ArpLayer::arpPlayStopped()
 {
+    keysGiven.fill (false); // the engine let go of every key
     previewButton->setVisible (true);
     stopButton->setVisible (false);
 }

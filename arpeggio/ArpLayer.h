@@ -28,6 +28,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 
 class MainComponent;
@@ -192,6 +193,8 @@ private:
     VoiceKey previewVoice;
     int selectedStep = 0;
     bool keyboardLatch = false;
+    // The keys the arpeggiator was given and not yet given back.
+    std::array<bool, 128> keysGiven {};
 
     std::unique_ptr<ArpTitleBar> titleBar;
     std::unique_ptr<CustomLabel> titleLabel;

@@ -498,3 +498,17 @@ TEST_F (ArpPageTest, APhraseFromAMidiFileIsSetPlayedSavedAndOpenedAgainEqual)
     EXPECT_EQ (page->getPhrasePanel()->getModeBox()->getSelectedId(), 2);
     EXPECT_EQ (page->getPhrasePanel()->getTriggerKeyButton()->getText(), "D4");
 }
+
+TEST_F (ArpPreviewKeys, AKeyReleasedBeforeTheArpeggiatorSawItsPressIsNotLeftHeld)
+{
+    startPreview();
+    // Press and release in one go, before the preview's next tick.
+    page->noteStateChanged (60, 100);
+    page->noteStateChanged (60, 0);
+    // A later key shows that the arpeggiator has taken its keys since.
+    page->noteStateChanged (64, 100);
+    ASSERT_TRUE (hvtest::pumpUntil ([this] { return page->getEngine().isKeyHeld (64); }));
+    EXPECT_FALSE (page->getEngine().isKeyHeld (60));
+    EXPECT_EQ (page->getEngine().heldNoteCount(), 1);
+    click (*page->getStopButton());
+}
