@@ -886,7 +886,7 @@ void ArpLayer::noteStateChanged (int note, int velocity)
     auto& given = keysGiven[(size_t) note];
     if (velocity <= 0)
     {
-        if (engine.isKeyHeld (note))
+        if (given || engine.isKeyHeld (note))
         {
             engine.pushKey (note, 0);
             taken = true;
