@@ -81,20 +81,21 @@ bool usedDrumKeyRange (const VoiceManager& kit, int& lowest, int& highest)
 
 namespace
 {
-// The whole file into bytes, whose memory is kept from file to file: a fresh
-// buffer per file would be faulted in anew each time. Empty when unreadable.
-void readWholeFileInto (const juce::String& path, std::vector<uint8_t>& bytes)
+// The whole file into the front of bytes, whose memory is kept from file to
+// file: a fresh buffer per file would be faulted in anew each time, and
+// bytes already there are overwritten, not zeroed first. Returns the file's
+// length; 0 when unreadable.
+size_t readWholeFileInto (const juce::String& path, std::vector<uint8_t>& bytes)
 {
-    bytes.clear();
     const auto size = readableFileSize (path);
     if (! size.has_value() || *size > std::numeric_limits<int>::max())
-        return;
+        return 0;
     juce::FileInputStream in (fileForPath (path));
     if (! in.openedOk())
-        return;
-    bytes.resize ((size_t) *size);
-    if (in.read (bytes.data(), (int) bytes.size()) != (int) bytes.size())
-        bytes.clear();
+        return 0;
+    if (bytes.size() < *size)
+        bytes.resize ((size_t) *size);
+    return in.read (bytes.data(), (int) *size) == (int) *size ? (size_t) *size : 0;
 }
 } // namespace
 
@@ -112,10 +113,10 @@ std::shared_ptr<Pack> RefPackInfo::buildExpansionPack (std::shared_ptr<VoiceBuff
         const auto addEntries = [&] (const RefVoiceFileGroup& group, bool kits) {
             for (const auto& entry : group.getFiles())
             {
-                readWholeFileInto (entry->getPath(), bytes);
+                const size_t length = readWholeFileInto (entry->getPath(), bytes);
                 const auto extension = entry->getExtension();
-                const bool added = kits ? pack->addKit (bytes.data(), bytes.size(), extension == ContentFileExtensions::Kpt, entry->getProgram())
-                                        : pack->addVoice (bytes.data(), bytes.size(), extension == ContentFileExtensions::Vpi, entry->getProgram());
+                const bool added = kits ? pack->addKit (bytes.data(), length, extension == ContentFileExtensions::Kpt, entry->getProgram())
+                                        : pack->addVoice (bytes.data(), length, extension == ContentFileExtensions::Vpi, entry->getProgram());
                 if (! added)
                 {
                     failed.push_back (entry);

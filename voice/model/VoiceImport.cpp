@@ -351,7 +351,7 @@ bool copySamplesToVoiceBuffer (R8iInfoUse& splits, const VoiceBuffer& source, Vo
     {
         const auto info = source.getSample (i);
         const std::vector<uint8_t> bytes = source.copySampleBytes (i);
-        const int index = target.addSample (bytes.data(), bytes.size(), info->name(), info->sampleRate, info->kind, true);
+        const int index = target.addSample (bytes.data(), bytes.size(), source.sampleName (i), info->sampleRate, info->kind, true);
         if (index < 0)
             return false;
         newIndex.push_back (index);

@@ -219,6 +219,31 @@ TEST (PackContents, PacksLoadOnOneBufferByBankLsb)
     EXPECT_THAT (contents.at (5)->commonData[musicStyle].items, ::testing::SizeIs (1));
 }
 
+TEST (PackContents, ThePoolIsSizedFromTheFilesBeforeTheyAreRead)
+{
+    hvtest::FreshReleaseManager manager;
+    ContentFolder folder;
+    const auto packs = makePacks ({
+        { "One", 1, { { "V", folder.voice ("v", false, 1) }, { "W", folder.voice ("w", true, 3) } },
+          { { "K", folder.kit ("k", false, { 36, 38 }) } }, {}, {}, {} },
+        { "Two", 2, { { "X", folder.voice ("x", false, 2) } }, {}, {}, {}, {} },
+    });
+    uint64_t fileBytes = 0;
+    for (const auto& pack : packs)
+        for (const auto* group : { pack->getVoices().get(), pack->getKits().get() })
+            for (const auto& entry : group->getFiles())
+                fileBytes += (uint64_t) juce::File (entry->getPath()).getSize();
+
+    std::vector<juce::String> errors;
+    const auto contents = loadTargetPackContents (packs, errors);
+    const auto& buffer = *contents.begin()->second->voiceData.buffer;
+    // Room for every file's bytes from the start: the samples were copied in
+    // once, never moved into larger storage midway.
+    EXPECT_GE (buffer.getPoolCapacity(), fileBytes);
+    EXPECT_LE (buffer.getPoolUsed(), fileBytes);
+    EXPECT_GT (buffer.getPoolUsed(), 0u);
+}
+
 TEST (PackContents, OneToOneHundredTwentyEightPacksAreLoadedAndNoMore)
 {
     hvtest::FreshReleaseManager manager;
