@@ -165,9 +165,9 @@ int buildExpansionFile (const std::vector<std::shared_ptr<RefPackInfo>>& packs, 
                  "The work folder cannot be created: " + workRoot);
         const auto paths = makeReleaseWorkPaths (workRoot);
 
-        // The bank holds its own copy of every sample; the buffer's is not
-        // needed again, and letting it go keeps the samples in memory once
-        // while the bank's image is written.
+        // The bank holds every sample (it shares the pool's storage): the
+        // buffer's list is not needed again, and letting it go leaves the bank
+        // the only holder of the samples' memory.
         for (const auto& [lsb, pack] : contents)
             if (pack != nullptr && pack->voiceData.buffer != nullptr && bank.bankId == expansionBankId)
                 pack->voiceData.buffer->clearSamples();

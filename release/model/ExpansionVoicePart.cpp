@@ -272,10 +272,15 @@ bool buildExpansionSoundBank (QRN_SoundBank_R8& bank, const PackContents& conten
         if (! allSamplesPresent (contents, buffer->getNumSamples()))
             return false;
 
+        // The bank's samples borrow their bytes from the buffer's pool: a copy
+        // would hold every sample twice and fill as much fresh memory again.
+        const auto pool = buffer->sharePool();
         std::vector<std::shared_ptr<QRN_Sample>> samples;
         samples.reserve (buffer->getNumSamples());
         {
             const VoiceBuffer::SampleAccess access (*buffer);
+            if (access.pool() != pool.get())
+                return false;
             for (size_t i = 0; i < buffer->getSamples().size(); ++i)
             {
                 const auto& info = *buffer->getSamples()[i];
@@ -284,7 +289,7 @@ bool buildExpansionSoundBank (QRN_SoundBank_R8& bank, const PackContents& conten
                 auto sample = std::make_shared<QRN_Sample>();
                 sample->dataOffset = 0;
                 sample->dataEnd = static_cast<int32_t> (info.byteLength);
-                sample->data.assign (access.pool() + info.poolOffset, access.pool() + info.poolOffset + info.byteLength);
+                sample->borrow (pool, pool.get() + info.poolOffset, info.byteLength);
                 sample->sampleRate = static_cast<int32_t> (info.sampleRate);
                 sample->bitsPerSample = static_cast<int16_t> (info.kind);
                 sample->setName (std::to_string (i));

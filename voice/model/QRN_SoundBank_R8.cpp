@@ -80,7 +80,7 @@ void trimSamples (const std::vector<std::shared_ptr<QRN_Parameter_R8>>& blocks,
         const auto it = needed.find (sample.get());
         if (it == needed.end())
             continue;
-        sample->data.resize (static_cast<size_t> (it->second), 0);
+        sample->resizeBytes (static_cast<size_t> (it->second));
         kept.push_back (sample);
     }
     samples.swap (kept);
@@ -221,7 +221,7 @@ bool QRN_SoundBank_R8::layOut (Layout& layout)
     largestSampleSize = 0;
     for (auto& sample : samples)
     {
-        const uint64_t slot = roundUp (sample->data.size(), 32);
+        const uint64_t slot = roundUp (sample->size(), 32);
         if (deviceBase + pos < deviceWindow && deviceBase + pos + slot > deviceWindow)
             pos = deviceWindow - deviceBase;
         if (pos + slot > maxBankSize)
@@ -328,7 +328,7 @@ int64_t QRN_SoundBank_R8::writeImage (const ImageWriter& write)
     std::vector<const QRN_Sample*> placed;
     placed.reserve (samples.size());
     for (const auto& sample : samples)
-        if (!sample->data.empty())
+        if (!sample->empty())
             placed.push_back (sample.get());
     std::sort (placed.begin(), placed.end());
     placed.erase (std::unique (placed.begin(), placed.end()), placed.end());
@@ -347,9 +347,9 @@ int64_t QRN_SoundBank_R8::writeImage (const ImageWriter& write)
     uint64_t pos = head.size();
     for (const auto* sample : placed)
     {
-        if (!zeros (uint64_t (sample->dataOffset) - pos) || !write (sample->data.data(), sample->data.size()))
+        if (!zeros (uint64_t (sample->dataOffset) - pos) || !write (sample->bytes(), sample->size()))
             return unreadable;
-        pos = uint64_t (sample->dataOffset) + sample->data.size();
+        pos = uint64_t (sample->dataOffset) + sample->size();
     }
     const uint64_t size = roundUp (layout.end, 1024);
     if (!zeros (size - pos))
@@ -365,8 +365,8 @@ std::vector<uint8_t> QRN_SoundBank_R8::saveToBytes()
         return {};
     out.resize (static_cast<size_t> (roundUp (layout.end, 1024)), 0);
     for (const auto& sample : samples)
-        if (!sample->data.empty())
-            std::memcpy (out.data() + sample->dataOffset, sample->data.data(), sample->data.size());
+        if (!sample->empty())
+            std::memcpy (out.data() + sample->dataOffset, sample->bytes(), sample->size());
     return out;
 }
 

@@ -5,14 +5,43 @@
 #include "voice/model/QRN_WaveDecoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace
 {
 constexpr size_t silentTailBytes = 12; // six silent 16-bit frames after every WAV sample
+
+// Pool storage of `capacity` bytes, not zeroed; null when the memory cannot be had.
+std::shared_ptr<uint8_t[]> newPoolStorage (size_t capacity)
+{
+#if defined(__linux__)
+    // A large pool is filled in one sweep: on 2 MiB pages that costs one
+    // page fault per 2 MiB instead of one per 4 KiB, which is most of the
+    // time of filling fresh memory.
+    constexpr size_t hugePage = size_t (2) << 20;
+    if (capacity >= hugePage)
+    {
+        const size_t rounded = (capacity + hugePage - 1) / hugePage * hugePage;
+        auto* block = static_cast<uint8_t*> (std::aligned_alloc (hugePage, rounded));
+        if (block == nullptr)
+            return nullptr;
+        ::madvise (block, rounded, MADV_HUGEPAGE); // a hint: without it the pool works the same
+        return std::shared_ptr<uint8_t[]> (block, [] (uint8_t* b) { std::free (b); });
+    }
+#endif
+    auto* block = new (std::nothrow) uint8_t[capacity];
+    if (block == nullptr)
+        return nullptr;
+    return std::shared_ptr<uint8_t[]> (block);
 }
+} // namespace
 
 VoiceBuffer::VoiceBuffer (uint32_t sampleAlignment) : alignment (sampleAlignment == 0 ? 1 : sampleAlignment)
 {
@@ -98,7 +127,7 @@ std::string VoiceBuffer::sampleName (int index) const
 bool VoiceBuffer::moveStorage (size_t capacity)
 {
     // The old bytes are copied without the lock: the render thread only reads them.
-    std::unique_ptr<uint8_t[]> moved (new (std::nothrow) uint8_t[capacity]);
+    auto moved = newPoolStorage (capacity);
     if (moved == nullptr)
         return false;
     if (poolUsed > 0)
@@ -186,7 +215,7 @@ int VoiceBuffer::addSampleNamed (const uint8_t* bytes, size_t length, uint32_t r
 
 void VoiceBuffer::clearSamples()
 {
-    std::unique_ptr<uint8_t[]> freed;
+    std::shared_ptr<uint8_t[]> freed;
     {
         std::lock_guard<std::mutex> lock (sampleMutex);
         if (poolCapacity > 0)
@@ -210,12 +239,26 @@ void VoiceBuffer::keepSamples (const std::vector<int32_t>& indices)
 
 void VoiceBuffer::clearSamplesKeepingStorage()
 {
+    std::shared_ptr<uint8_t[]> lent;
     {
         std::lock_guard<std::mutex> lock (sampleMutex);
         poolUsed = 0;
         imageChanged.store (1); // what the pool held is gone
+        // Storage that is shared (sharePool) keeps its bytes for its holders:
+        // the next samples go to new storage.
+        if (poolStorage.use_count() > 1)
+        {
+            lent.swap (poolStorage);
+            poolCapacity = 0;
+        }
     }
     samples.clear();
+}
+
+std::shared_ptr<const uint8_t[]> VoiceBuffer::sharePool() const
+{
+    std::lock_guard<std::mutex> lock (sampleMutex);
+    return poolStorage;
 }
 
 void VoiceBuffer::takeSamplesFrom (VoiceBuffer& other)

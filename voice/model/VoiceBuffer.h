@@ -113,8 +113,14 @@ public:
     void keepSamples (const std::vector<int32_t>& indices);
     // The same, but the pool keeps its storage: for a buffer that is filled
     // again and again (a conversion writing file after file), whose pages
-    // are then touched once.
+    // are then touched once. Storage that sharePool handed out is not reused.
     void clearSamplesKeepingStorage();
+    // The pool's storage, for a holder that reads stored samples' bytes
+    // without copying them (an export's sound bank). The bytes below the
+    // pool's used size at this call never change while the holder keeps the
+    // storage: the buffer only writes behind them, and moving, clearing or
+    // handing over the pool leaves the storage to the holder.
+    std::shared_ptr<const uint8_t[]> sharePool() const;
     // Takes over the samples and pool of `other` (same alignment; a buffer no
     // render thread uses) and empties the parameter image in one step, so the
     // engine never meets the old image over the new pool. `other` receives
@@ -222,7 +228,7 @@ private:
     // The pool: poolCapacity bytes of storage of which the first poolUsed
     // count. Swapped and resized under sampleMutex; written by the model's
     // thread only behind poolUsed.
-    std::unique_ptr<uint8_t[]> poolStorage;
+    std::shared_ptr<uint8_t[]> poolStorage;
     size_t poolCapacity = 0;
     std::vector<uint8_t> parameterImage; // imageMutex
     std::atomic<uint8_t> imageChanged{1};

@@ -503,7 +503,7 @@ bool importBankSplit (const InstrumentSplitRecord& bankRecord, bool kitForm, Voi
         return false;
     }
 
-    const int sampleIndex = target.addSampleNamed (sample->data, static_cast<uint32_t> (sample->sampleRate),
+    const int sampleIndex = target.addSampleNamed (sample->bytes(), sample->size(), static_cast<uint32_t> (sample->sampleRate),
                                                    static_cast<uint32_t> (sample->bitsPerSample), true);
     if (sampleIndex < 0)
         return false;

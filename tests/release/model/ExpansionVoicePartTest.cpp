@@ -319,6 +319,28 @@ TEST (PackContents, TheExportLoaderNamesTheEntryThatFailed)
 
 // --- Sound bank ----------------------------------------------------------------------------
 
+TEST (ExpansionSoundBank, KeepsItsSamplesWhenTheBufferLetsThemGoOrIsFilledAgain)
+{
+    hvtest::FreshReleaseManager manager;
+    ContentFolder folder;
+    Measured m (makePacks ({ { "One", 1, { { "V", folder.voice ("v", false, 1) }, { "W", folder.voice ("w", true, 2) } },
+                               { { "K", folder.kit ("k", false, { 36, 38 }) } }, {}, {}, {} } }));
+    ASSERT_TRUE (m.built);
+    const auto image = m.bank.saveToBytes();
+    ASSERT_FALSE (image.empty());
+
+    const auto buffer = m.contents.begin()->second->voiceData.buffer;
+    // A buffer filled again in its own storage must not write over what the bank reads.
+    buffer->clearSamplesKeepingStorage();
+    for (int i = 0; i < 8; ++i)
+        buffer->addSampleNamed (Bytes (3000, uint8_t (0xA0 + i)), 44100, 16, false);
+    EXPECT_EQ (m.bank.saveToBytes(), image);
+
+    buffer->clearSamples();
+    m.contents.clear();
+    EXPECT_EQ (m.bank.saveToBytes(), image) << "the bank holds the memory it borrowed";
+}
+
 TEST (ExpansionSoundBank, SamplesOneToOneThenMuteAndEveryVoiceAndKitUnderItsPackLsb)
 {
     hvtest::FreshReleaseManager manager;
@@ -334,7 +356,8 @@ TEST (ExpansionSoundBank, SamplesOneToOneThenMuteAndEveryVoiceAndKitUnderItsPack
     ASSERT_EQ (samples.size(), buffer.getNumSamples() + 1);
     for (size_t i = 0; i < buffer.getNumSamples(); ++i)
     {
-        EXPECT_EQ (samples[i]->data, buffer.copySampleBytes ((int) i)) << i;
+        EXPECT_EQ (Bytes (samples[i]->bytes(), samples[i]->bytes() + samples[i]->size()), buffer.copySampleBytes ((int) i)) << i;
+        EXPECT_TRUE (samples[i]->isBorrowed()) << i << ": read from the pool, not copied";
         EXPECT_EQ (samples[i]->getName(), std::to_string (i));
         EXPECT_EQ (samples[i]->sampleRate, (int32_t) buffer.getSample ((int) i)->sampleRate);
         EXPECT_EQ (samples[i]->bitsPerSample, (int16_t) buffer.getSample ((int) i)->kind);

@@ -1,5 +1,7 @@
 #include "voice/model/QRN_SoundBank_R8.h"
 
+#include "voice/model/Md5.h"
+
 #include "SoundBankFixtures.h"
 #include "support/TempDir.h"
 
@@ -224,6 +226,45 @@ TEST (SoundBank, AStreamedImageStopsAtTheFirstFailedWrite)
     calls = 0;
     EXPECT_EQ (broken.writeImage ([&calls] (const uint8_t*, size_t) { return ++calls > 0; }), QRN_SoundBank_R8::malformed);
     EXPECT_EQ (calls, 0) << "nothing is written for a bank that cannot be laid out";
+}
+
+TEST (SoundBankSample, ABorrowedSampleReadsItsBlockUntilItMustGrow)
+{
+    const Bytes bytes = wavfix::rampData (64);
+    auto block = std::shared_ptr<uint8_t[]> (new uint8_t[100]());
+    std::copy (bytes.begin(), bytes.end(), block.get() + 10);
+    QRN_Sample borrowed, own;
+    borrowed.data = Bytes (5, 1); // emptied by the borrow
+    borrowed.borrow (block, block.get() + 10, bytes.size());
+    own.data = bytes;
+    ASSERT_TRUE (borrowed.isBorrowed());
+    EXPECT_TRUE (borrowed.data.empty());
+    EXPECT_EQ (borrowed.bytes(), block.get() + 10);
+    EXPECT_EQ (borrowed.size(), 64u);
+    EXPECT_EQ (borrowed.fingerprint(), Md5::hexOf (bytes));
+    EXPECT_TRUE (borrowed.isIdenticalTo (own));
+    EXPECT_TRUE (own.isIdenticalTo (borrowed));
+
+    borrowed.resizeBytes (40); // shorter: still in the block
+    EXPECT_TRUE (borrowed.isBorrowed());
+    EXPECT_EQ (borrowed.size(), 40u);
+    EXPECT_EQ (borrowed.bytes(), block.get() + 10);
+
+    borrowed.resizeBytes (50); // longer: its own copy, the new bytes zero
+    EXPECT_FALSE (borrowed.isBorrowed());
+    Bytes expected (bytes.begin(), bytes.begin() + 40);
+    expected.resize (50, 0);
+    EXPECT_EQ (borrowed.data, expected);
+    EXPECT_EQ (borrowed.bytes(), borrowed.data.data());
+
+    // The block lives as long as a sample borrows from it.
+    QRN_Sample last;
+    last.borrow (block, block.get(), 100);
+    const std::weak_ptr<uint8_t[]> watch = block;
+    block.reset();
+    EXPECT_FALSE (watch.expired());
+    last.resizeBytes (200);
+    EXPECT_TRUE (watch.expired());
 }
 
 TEST (SoundBank, ASampleNotInTheBankCannotBeLaidOut)

@@ -178,6 +178,40 @@ TEST (VoiceBuffer, AReservedPoolIsFilledWithoutMoving)
     EXPECT_EQ (buffer.copySampleBytes (29), stored[29]);
 }
 
+// A holder of the shared pool reads the samples' bytes in place: whatever
+// the buffer does next, those bytes stay as they were.
+TEST (VoiceBuffer, SharedPoolBytesNeverChangeUnderTheirHolder)
+{
+    const Bytes a = rampData (100), b = Bytes (70, 0x33);
+    for (int step = 0; step < 4; ++step)
+    {
+        VoiceBuffer buffer (32);
+        buffer.addSampleNamed (a, 44100, 16, false);
+        buffer.addSampleNamed (b, 44100, 16, false);
+        const auto shared = buffer.sharePool();
+        ASSERT_EQ (shared.get(), VoiceBuffer::SampleAccess (buffer).pool());
+        const Bytes before (shared.get(), shared.get() + buffer.getPoolUsed());
+        switch (step)
+        {
+            case 0: buffer.clearSamplesKeepingStorage(); break; // a conversion filling the buffer again
+            case 1: buffer.clearSamples(); break;
+            case 2: ASSERT_TRUE (buffer.reservePool (1 << 16)); break; // the storage moves
+            case 3: { VoiceBuffer other (32); other.takeSamplesFrom (buffer); } break;
+        }
+        for (int i = 0; i < 20; ++i)
+            buffer.addSampleNamed (Bytes (500, uint8_t (0xC0 + i)), 44100, 16, false);
+        EXPECT_EQ (Bytes (shared.get(), shared.get() + before.size()), before) << "step " << step;
+    }
+    // Storage no one else holds is still filled again in place.
+    VoiceBuffer buffer (32);
+    buffer.addSampleNamed (a, 44100, 16, false);
+    const uint8_t* storage = VoiceBuffer::SampleAccess (buffer).pool();
+    buffer.sharePool().reset();
+    buffer.clearSamplesKeepingStorage();
+    buffer.addSampleNamed (b, 44100, 16, false);
+    EXPECT_EQ (VoiceBuffer::SampleAccess (buffer).pool(), storage);
+}
+
 TEST (VoiceBuffer, ClearSamplesEmptiesPoolAndList)
 {
     VoiceBuffer buffer (32);
