@@ -66,6 +66,8 @@ const std::vector<FuzzDriver>& fuzzDrivers()
         { "instrument_info", runInstrumentInfo, instrumentInfoSeeds },
         { "voice_info_table", runVoiceInfoTable, voiceInfoTableSeeds },
         { "expansion_split", runExpansionSplit, expansionSplitSeeds },
+        { "music_part", runMusicPart, musicPartSeeds },
+        { "expansion_merge", runExpansionMerge, expansionMergeSeeds },
         { "arp_file", runArpFile, arpFileSeeds },
         { "midi_reader", runMidiReader, midiReaderSeeds },
         { "midi_to_arp", runMidiToArp, midiToArpSeeds },

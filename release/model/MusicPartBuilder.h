@@ -23,11 +23,16 @@
 // kind, in bank select LSB order: the order in which the name tables list
 // the packs, so a file's group mark names its pack's group there.
 //
+// The merge of expansion files fills a builder from existing music parts
+// instead (mergeFrom): their files are copied out into a music folder under
+// new group numbers, and the builder writes them as one part again.
+//
 // A builder is a local object of one release job's worker.
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -66,6 +71,25 @@ public:
     bool writeTo (const juce::String& path);
     // collectFiles, then writeTo.
     bool build (const std::vector<std::shared_ptr<RefPackInfo>>& packs, const juce::String& path);
+
+    // Results of mergeFrom.
+    static constexpr int merged = 0;
+    static constexpr int mergeFailed = -1;
+    static constexpr int mergeFileTooLarge = -2;
+
+    // Adds the files of the music part at musicPartPath, one split expansion
+    // file's, to the builder: each file's bytes are copied to
+    // musicFolder/<kind>/<new group>/<file name>, where the new group is its
+    // group plus groupBases[kind], and gathered under its new name; styles are
+    // then loaded, moved to other bank LSBs through lsbMap and saved again.
+    // Every name, size and offset of the part is outside input: a name must be
+    // "ExSty/", "ExArp/" or "ExMpd/" as its kind table says, the mark
+    // "P" + three digits + "^" and one plain file name, zero-terminated within
+    // its field; a file may only be written once. musicFolder should start
+    // empty. 0, mergeFileTooLarge for a file over fileLimit bytes, or
+    // mergeFailed; files copied before a failure stay in musicFolder.
+    int mergeFrom (const juce::String& musicFolder, uint64_t fileLimit, const std::array<uint32_t, kindCount>& groupBases,
+                   const std::map<uint8_t, uint8_t>& lsbMap, const juce::String& musicPartPath);
 
     // The group mark of a group number: "P000^", "P001^", ...
     static juce::String groupMark (int group);
