@@ -38,8 +38,8 @@ void NumberGridWindow::createCells()
             cell->addListener (this);
             const auto place = gridPlaceOfNumber (number);
             cell->setBounds (place.x, place.y, NumberGrid::cellWidth, NumberGrid::cellHeight);
-            showCellEntry (*cell, {}, {});
             cell->setValues ({}, {}, number);
+            showCellEntry (*cell, {}, {});
             addAndMakeVisible (*cell);
             cells.push_back (std::move (cell));
         }

@@ -33,7 +33,9 @@ inline juce::String write (const juce::File& file, const InstrumentRecord& r)
 }
 
 // Files written oldest first: each is born a few milliseconds after the one
-// before (the history orders by creation time, which no call can set).
+// before (the history orders by creation time, which no call can set). A
+// name "model-second" holds those texts, so an import of the file lands on
+// itself.
 inline std::vector<juce::String> writeInOrder (const juce::File& folder, const std::vector<std::string>& names)
 {
     std::vector<juce::String> paths;
@@ -42,11 +44,24 @@ inline std::vector<juce::String> writeInOrder (const juce::File& folder, const s
     {
         if (! paths.empty())
         {
+            // The file system's clock runs in coarse steps: wait until a new
+            // file is born in a later millisecond than the last one.
             const auto before = fileCreationTime (paths.back()).value_or (0);
-            while (juce::Time::currentTimeMillis() <= before + 1)
+            const auto probe = folder.getChildFile (".probe");
+            for (int tries = 0; tries < 2000; ++tries)
+            {
+                probe.replaceWithText ("x");
+                const auto born = fileCreationTime (probe.getFullPathName()).value_or (0);
+                probe.deleteFile();
+                if (born > before)
+                    break;
                 juce::Thread::sleep (1);
+            }
         }
-        paths.push_back (write (folder.getChildFile (name + ".mif"), record (name, "")));
+        const auto dash = name.rfind ('-');
+        const auto model = dash == std::string::npos ? name : name.substr (0, dash);
+        const auto second = dash == std::string::npos ? std::string() : name.substr (dash + 1);
+        paths.push_back (write (folder.getChildFile (name + ".mif"), record (model, second)));
     }
     for (size_t i = 1; i < paths.size(); ++i)
         EXPECT_LT (fileCreationTime (paths[i - 1]).value_or (0), fileCreationTime (paths[i]).value_or (0)) << paths[i];
