@@ -2,7 +2,6 @@
 
 #include "release/model/ReleaseManager.h"
 #include "release/model/ReleaseTarget.h"
-#include "shared/LanguageManager.h"
 
 BankSelectWindow::BankSelectWindow (PackList all, PackList selected)
     : allPacks (std::move (all)), selectedPacks (std::move (selected)), lastWritten (allPacks)
@@ -61,19 +60,9 @@ void BankSelectWindow::dropCell (MoveButton& cell, int number)
     auto* target = findCell (number);
     if (target == nullptr)
         return;
-
-    // The cells trade their packs; their numbers stay.
-    const auto movedName = cell.getFirstText(), movedPath = cell.getSecondText();
-    const auto formerName = target->getFirstText(), formerPath = target->getSecondText();
-    showCellEntry (*target, movedName, movedPath);
-    if (target != &cell)
-        showCellEntry (cell, formerName, formerPath);
-
+    tradeEntries (cell, *target);
     swapBankLsb (cell.getNumber(), number);
-
-    returnGrabbedCell();
-    cell.setToggleState (false, juce::dontSendNotification);
-    target->setToggleState (true, juce::dontSendNotification);
+    finishDrop (cell, *target);
 }
 
 void BankSelectWindow::close()
@@ -93,16 +82,11 @@ void BankSelectWindow::close()
             }
             fillCells();
             markSelectedPacks();
-            auto* lm = LanguageManager::getInstance();
-            showWarningBox (lm->translate ("Error"),
-                            lm->translate ("Release_Warning_File_Save_Error_Part1") + target->getPath()
-                                + lm->translate ("Release_Warning_File_Save_Error_Part2"),
-                            false);
+            showWriteFailed (target->getPath());
             return;
         }
     }
-    if (auto* dialog = hostingDialog())
-        closeOverlayDialog (dialog);
+    closeDialog();
 }
 
 void BankSelectWindow::buttonClicked (juce::Button* button)

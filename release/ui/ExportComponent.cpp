@@ -4,9 +4,9 @@
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
 #include "release/model/InstrumentInfoHistory.h"
+#include "release/ui/InstrumentInfoChoice.h"
 #include "release/ui/ReleaseWindowPictures.h"
 #include "shared/AppFolders.h"
-#include "shared/FolderSettings.h"
 #include "shared/LanguageManager.h"
 #include "voice/model/QRN_SoundBank_R8.h"
 
@@ -278,24 +278,11 @@ void ExportComponent::trimHistory() { trimInstrumentInfoHistory (history); }
 
 void ExportComponent::importInstrumentInfo()
 {
-    FileChoiceRequest request;
-    request.title = translated ("Release_Export_Open_Device_File_Title");
-    request.start = juce::File (getReleaseMifFolder());
-    request.patterns = juce::String ("*") + ContentFileExtensions::Mif;
-    chooser.choose (request, [this] (const juce::File& chosen) { importChosenFile (chosen); });
+    chooseInstrumentInfoFile (chooser, [this] (const juce::File& chosen) { importChosenFile (chosen); });
 }
 
 void ExportComponent::importChosenFile (const juce::File& chosen)
 {
-    if (chosen == juce::File() || chosen.getFullPathName().isEmpty())
-        return;
-    if (! chosen.existsAsFile())
-    {
-        showWarningBox (translated ("Error"), translated ("File_Not_Exist"), false);
-        return;
-    }
-    setReleaseMifFolder (chosen.getParentDirectory().getFullPathName());
-
     InstrumentInfo chosenRecord;
     if (! chosenRecord.readFromFile (chosen.getFullPathName()))
     {

@@ -122,14 +122,26 @@ void NumberGridWindow::mouseUp (const juce::MouseEvent& e)
     cellDropped (*cell, gridNumberAt (at.x, at.y));
 }
 
-void NumberGridWindow::returnGrabbedCell()
+void NumberGridWindow::tradeEntries (MoveButton& cell, MoveButton& target)
 {
-    if (grabbedCell == nullptr)
-        return;
-    grabbedCell->setBounds (grabbedHome.x, grabbedHome.y, NumberGrid::cellWidth, NumberGrid::cellHeight);
-    grabbedCell->setVisible (true);
-    grabbedCell->toFront (false);
-    grabbedMoved = false;
+    const auto movedName = cell.getFirstText(), movedPath = cell.getSecondText();
+    const auto formerName = target.getFirstText(), formerPath = target.getSecondText();
+    showCellEntry (target, movedName, movedPath);
+    if (&target != &cell)
+        showCellEntry (cell, formerName, formerPath);
+}
+
+void NumberGridWindow::finishDrop (MoveButton& cell, MoveButton& target)
+{
+    if (&cell == grabbedCell)
+    {
+        cell.setBounds (grabbedHome.x, grabbedHome.y, NumberGrid::cellWidth, NumberGrid::cellHeight);
+        cell.setVisible (true);
+        cell.toFront (false);
+        grabbedMoved = false;
+    }
+    cell.setToggleState (false, juce::dontSendNotification);
+    target.setToggleState (true, juce::dontSendNotification);
 }
 
 CustomDialogComponent* NumberGridWindow::hostingDialog() const
@@ -179,6 +191,21 @@ std::unique_ptr<CustomLabel> NumberGridWindow::makeHeaderLabel (const char* key,
     label->setText (text, juce::dontSendNotification);
     label->setTextKey (key);
     return label;
+}
+
+void NumberGridWindow::showWriteFailed (const juce::String& path)
+{
+    auto* lm = LanguageManager::getInstance();
+    showWarningBox (lm->translate ("Error"),
+                    lm->translate ("Release_Warning_File_Save_Error_Part1") + path
+                        + lm->translate ("Release_Warning_File_Save_Error_Part2"),
+                    false);
+}
+
+void NumberGridWindow::closeDialog()
+{
+    if (auto* dialog = hostingDialog())
+        closeOverlayDialog (dialog);
 }
 
 void NumberGridWindow::paint (juce::Graphics& g)

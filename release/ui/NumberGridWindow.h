@@ -61,13 +61,20 @@ protected:
     // enough for its text at full size (languages differ in length).
     std::unique_ptr<CustomLabel> makeHeaderLabel (const char* key, int x, int minimumWidth);
 
+    // The warning of a file that could not be written, naming it.
+    static void showWriteFailed (const juce::String& path);
+    // Closes the dialog, and this window with it.
+    void closeDialog();
+
     virtual juce::String cellCaption (int number, const juce::String& name) const;
     // A press on a named cell, after it was taken up.
     virtual void cellPressed (MoveButton&) {}
     // A dragged cell let go over a number.
     virtual void cellDropped (MoveButton& cell, int number) = 0;
-    // Ends a drop: the dragged cell back at its place and at rest.
-    void returnGrabbedCell();
+    // A drop of cell onto target: the two trade what they hold (their numbers stay).
+    void tradeEntries (MoveButton& cell, MoveButton& target);
+    // Ends a drop: the dragged cell back at its place, at rest and off; the target on.
+    void finishDrop (MoveButton& cell, MoveButton& target);
 
     std::vector<std::unique_ptr<MoveButton>> cells;
     MoveButton* grabbedCell = nullptr;

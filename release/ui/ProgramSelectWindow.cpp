@@ -181,19 +181,9 @@ void ProgramSelectWindow::dropTile (MoveButton& tile, int program)
     auto* target = findTile (program);
     if (target == nullptr)
         return;
-
-    // The tiles trade their entries; their programs stay.
-    const auto movedName = tile.getFirstText(), movedPath = tile.getSecondText();
-    const auto formerName = target->getFirstText(), formerPath = target->getSecondText();
-    showCellEntry (*target, movedName, movedPath);
-    if (target != &tile)
-        showCellEntry (tile, formerName, formerPath);
-
+    tradeEntries (tile, *target);
     swapPrograms (tile.getNumber(), program);
-
-    returnGrabbedCell();
-    tile.setToggleState (false, juce::dontSendNotification);
-    target->setToggleState (true, juce::dontSendNotification);
+    finishDrop (tile, *target);
     selectedEntries = { std::make_shared<RefFileInfoBase> (target->getFirstText(), target->getSecondText()) };
 }
 
@@ -210,11 +200,7 @@ bool ProgramSelectWindow::writePack()
     // Nothing of the moves reached the file: the programs go back to what it holds.
     lastWritten.restore();
     modified = false;
-    auto* lm = LanguageManager::getInstance();
-    showWarningBox (lm->translate ("Error"),
-                    lm->translate ("Release_Warning_File_Save_Error_Part1") + pack->getPath()
-                        + lm->translate ("Release_Warning_File_Save_Error_Part2"),
-                    false);
+    showWriteFailed (pack->getPath());
     return false;
 }
 
@@ -227,8 +213,7 @@ void ProgramSelectWindow::closeWindow()
         highlightSelectedEntries();
         return;
     }
-    if (auto* dialog = hostingDialog())
-        closeOverlayDialog (dialog);
+    closeDialog();
 }
 
 void ProgramSelectWindow::buttonClicked (juce::Button* button)

@@ -4,6 +4,7 @@
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
 #include "release/model/FileMove.h"
+#include "release/ui/InstrumentInfoChoice.h"
 #include "release/ui/ReleaseWaitingWindow.h"
 #include "release/ui/ReleaseWindowPictures.h"
 #include "shared/AppFolders.h"
@@ -204,20 +205,8 @@ void ReleaseMergeExpFilesWindow::buttonClicked (juce::Button* button)
 
 void ReleaseMergeExpFilesWindow::chooseInstrumentInfo()
 {
-    FileChoiceRequest request;
-    request.title = translated ("Release_Export_Open_Device_File_Title");
-    request.start = juce::File (getReleaseMifFolder());
-    request.patterns = juce::String ("*") + ContentFileExtensions::Mif;
-    chooser.choose (request, [this] (const juce::File& chosen)
+    chooseInstrumentInfoFile (chooser, [this] (const juce::File& chosen)
     {
-        if (chosen.getFullPathName().isEmpty())
-            return;
-        if (! chosen.existsAsFile())
-        {
-            showWarningBox (translated ("Error"), translated ("File_Not_Exist"), false);
-            return;
-        }
-        setReleaseMifFolder (chosen.getParentDirectory().getFullPathName());
         InstrumentInfo scratch;
         if (! scratch.readFromFile (chosen.getFullPathName()))
         {

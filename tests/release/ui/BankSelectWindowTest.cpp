@@ -90,13 +90,8 @@ public:
     CustomDialogComponent* dialog = nullptr;
 };
 
-class BankSelect : public ::testing::Test
+class BankSelect : public WindowTest
 {
-protected:
-    void SetUp() override { language.set (1); }
-    void TearDown() override { closeAllAlertWindows(); }
-    ScopedLanguage language;
-    ScopedSkin skin;
 };
 
 TEST_F (BankSelect, PacksStandInTheCellsOfTheirNumbersAndTheRestAreEmpty)
@@ -239,17 +234,13 @@ TEST_F (BankSelect, ATargetThatCannotBeWrittenGetsItsNumbersBackWithAWarning)
     EXPECT_EQ (readText (juce::File (rig.targetPath())), before);
 }
 
-class BankSelectPictures : public ::testing::TestWithParam<int>
+class BankSelectPictures : public WindowPictureTest
 {
-protected:
-    ScopedLanguage language;
-    ScopedSkin skin;
 };
 
 TEST_P (BankSelectPictures, TheGridWithItsHeaderInEveryLanguage)
 {
     REQUIRE_DISPLAY();
-    language.set (GetParam());
     BankRig rig ({ { "Strings", 0 }, { "Grand Piano1", 17 }, { "Brass", 18 }, { "Drums", 127 } });
     rig.open ({ "Brass" });
     expectCaptionsWhole (*rig.dialog, languageNames[GetParam()]);

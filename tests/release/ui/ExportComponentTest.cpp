@@ -64,22 +64,8 @@ public:
     std::unique_ptr<ExportComponent> page;
 };
 
-class ExportPage : public ::testing::Test
+class ExportPage : public WindowTest
 {
-protected:
-    void SetUp() override
-    {
-        language.set (1);
-        savedFolders = folderSettings();
-    }
-    void TearDown() override
-    {
-        closeAllAlertWindows();
-        folderSettings() = savedFolders;
-    }
-    ScopedLanguage language;
-    ScopedSkin skin;
-    FolderSettings savedFolders;
 };
 
 std::vector<juce::String> strings (std::initializer_list<const char*> list)
@@ -374,17 +360,13 @@ TEST_F (ExportPage, LettingGoOfTheSizeResultFreesTheBankAndTheTable)
     EXPECT_TRUE (page.getSizeTable().empty());
 }
 
-class ExportPagePictures : public ::testing::TestWithParam<int>
+class ExportPagePictures : public WindowPictureTest
 {
-protected:
-    ScopedLanguage language;
-    ScopedSkin skin;
 };
 
 TEST_P (ExportPagePictures, WithAHistoryInEveryLanguage)
 {
     REQUIRE_DISPLAY();
-    language.set (GetParam());
     const juce::String name (languageNames[GetParam()]);
     ExportRig rig;
     mif::writeInOrder (rig.devices, { "HV-88-EU", "HV-61-US", "Studio Keyboard-Asia" });

@@ -117,22 +117,8 @@ public:
     CustomDialogComponent* dialog = nullptr;
 };
 
-class MergeWindow : public ::testing::Test
+class MergeWindow : public WindowTest
 {
-protected:
-    void SetUp() override
-    {
-        language.set (1);
-        savedFolders = folderSettings();
-    }
-    void TearDown() override
-    {
-        closeAllAlertWindows();
-        folderSettings() = savedFolders;
-    }
-    ScopedLanguage language;
-    ScopedSkin skin;
-    FolderSettings savedFolders;
 };
 
 TEST_F (MergeWindow, TheMergeResultIsAFileOfTheProgramsOwnByDefault)
@@ -345,17 +331,13 @@ TEST_F (MergeWindow, ACancelledSaveDiscardsTheResultAndAFailedMoveKeepsTheFileTh
     EXPECT_FALSE (juce::File (rig.window->getMergeOutputPath()).exists());
 }
 
-class MergeWindowPictures : public ::testing::TestWithParam<int>
+class MergeWindowPictures : public WindowPictureTest
 {
-protected:
-    ScopedLanguage language;
-    ScopedSkin skin;
 };
 
 TEST_P (MergeWindowPictures, WithFilesAndAnInstrumentInEveryLanguage)
 {
     REQUIRE_DISPLAY();
-    language.set (GetParam());
     const juce::String name (languageNames[GetParam()]);
     MergeRig rig;
     expectCaptionsWhole (*rig.dialog, name);

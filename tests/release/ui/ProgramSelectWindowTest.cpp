@@ -115,13 +115,8 @@ private:
     }
 };
 
-class ProgramSelect : public ::testing::Test
+class ProgramSelect : public WindowTest
 {
-protected:
-    void SetUp() override { language.set (1); }
-    void TearDown() override { closeAllAlertWindows(); }
-    ScopedLanguage language;
-    ScopedSkin skin;
 };
 
 TEST_F (ProgramSelect, AKitOnlyPackOpensInKitModeAndIsWrittenByThatSwitch)
@@ -283,17 +278,13 @@ TEST_F (ProgramSelect, APackThatCannotBeWrittenGetsItsProgramsBackWithAWarning)
     EXPECT_EQ (readText (juce::File (rig.pack->getPath())), before);
 }
 
-class ProgramSelectPictures : public ::testing::TestWithParam<int>
+class ProgramSelectPictures : public WindowPictureTest
 {
-protected:
-    ScopedLanguage language;
-    ScopedSkin skin;
 };
 
 TEST_P (ProgramSelectPictures, BothModesWithTheirHeaderInEveryLanguage)
 {
     REQUIRE_DISPLAY();
-    language.set (GetParam());
     const juce::String name (languageNames[GetParam()]);
     ProgramRig rig ({ { "Grand Piano", 0 }, { "Electric Piano 2", 4 }, { "Strings", 48 } },
                     { { "Standard Kit", 0 }, { "Room Kit", 8 } }, 17);

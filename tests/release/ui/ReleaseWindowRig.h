@@ -8,6 +8,7 @@
 #include "controls/CustomLabel.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
+#include "shared/FolderSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,34 @@ inline juce::String openBox()
 }
 
 inline juce::String boxText (const juce::String& title, const juce::String& message) { return title + ". " + message; }
+
+// What every window test keeps in order: the program's look, English unless
+// the test picks another language, the remembered folders put back, and no
+// message box left open.
+struct WindowTestState
+{
+    WindowTestState() { language.set (1); }
+    ~WindowTestState()
+    {
+        hvtest::closeAllAlertWindows();
+        folderSettings() = savedFolders;
+    }
+
+    hvtest::ScopedLanguage language;
+    hvtest::ScopedSkin skin;
+    FolderSettings savedFolders = folderSettings();
+};
+
+class WindowTest : public ::testing::Test, protected WindowTestState
+{
+};
+
+// Parameterised by the language index, 1 to 8.
+class WindowPictureTest : public ::testing::TestWithParam<int>, protected WindowTestState
+{
+protected:
+    void SetUp() override { language.set (GetParam()); }
+};
 
 inline const char* const languageNames[] = { "", "English", "Chinese", "Portuguese", "Spanish",
                                              "Italian", "Dutch", "German", "French" };
