@@ -135,6 +135,14 @@ protected:
             app->window.addToDesktop();
             app->window.setVisible (true);
             app->window.toFront (true);
+            // The display gives the window its focus when the server gets round to it,
+            // and the focus events that follow would take the focus from a field
+            // focused before then: wait for them.
+            hvtest::pumpUntil ([this] {
+                auto* peer = app->window.getPeer();
+                return peer != nullptr && peer->isFocused();
+            }, 5000);
+            settle();
         }
     }
 
