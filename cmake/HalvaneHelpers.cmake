@@ -13,6 +13,8 @@ function(hv_add_binary_data target)
         OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData1.cpp"
         APPEND DEPENDS ${abs_sources})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # Only data: the optimiser has nothing to do there but costs time.
+    target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # Sources of a folder: its own .cpp and .h files, not those of subfolders (a
@@ -46,6 +48,13 @@ function(hv_check_headless)
             message(FATAL_ERROR "${src} is headless code but includes a GUI module: ${hits}")
         endif()
     endforeach()
+endfunction()
+
+# The headers most of a target's files include, parsed once for all of them.
+function(hv_precompile_headers target)
+    if(HV_PCH)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
 endfunction()
 
 function(hv_warnings target)
