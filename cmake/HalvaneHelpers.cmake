@@ -51,9 +51,12 @@ function(hv_check_headless)
 endfunction()
 
 # The headers most of a target's files include, parsed once for all of them.
+# Without its timestamps, a clang header that ccache brings back from another
+# build still matches the headers it was made from.
 function(hv_precompile_headers target)
     if(HV_PCH)
         target_precompile_headers(${target} PRIVATE ${ARGN})
+        target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
     endif()
 endfunction()
 
