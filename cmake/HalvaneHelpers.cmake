@@ -13,6 +13,8 @@ function(hv_add_binary_data target)
         OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData1.cpp"
         APPEND DEPENDS ${abs_sources})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # Only data: the optimiser has nothing to do there but costs time.
+    target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # Sources of a folder: its own .cpp and .h files, not those of subfolders (a
@@ -46,6 +48,16 @@ function(hv_check_headless)
             message(FATAL_ERROR "${src} is headless code but includes a GUI module: ${hits}")
         endif()
     endforeach()
+endfunction()
+
+# The headers most of a target's files include, parsed once for all of them.
+# Without its timestamps, a clang header that ccache brings back from another
+# build still matches the headers it was made from.
+function(hv_precompile_headers target)
+    if(HV_PCH)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+        target_compile_options(${target} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
+    endif()
 endfunction()
 
 function(hv_warnings target)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and fuzzes one reader or all of them.
+# Builds the libFuzzer targets in the sanitizer build (clang, AddressSanitizer
+# and UndefinedBehaviorSanitizer; see scripts/env.sh) and fuzzes one reader or
+# all of them.
 #
 #   scripts/fuzz.sh [--parallel N] <target>[,<target>...]|all|list [seconds]
 #
@@ -9,8 +10,8 @@
 # many targets side by side (one core each). A run starts from the
 # target's seeds (valid files made by the project's writers), its earlier
 # corpus and its past findings (tests/fixtures/fuzz/<target>/). It keeps its
-# corpus in build-fuzz/fuzz/corpus/<target>/ and writes what it finds to
-# build-fuzz/fuzz/findings/<target>/; a finding fails the run.
+# corpus in build-sanitize/fuzz/corpus/<target>/ and writes what it finds to
+# build-sanitize/fuzz/findings/<target>/; a finding fails the run.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -21,10 +22,10 @@ if [ "${1:-}" = "--parallel" ]; then
 fi
 what="${1:?usage: scripts/fuzz.sh [--parallel N] <target>[,<target>...]|all|list [seconds]}"
 seconds="${2:-300}"
-build="$root/build-fuzz"
+build="$sanitize_build"
 
 bash "$root/scripts/setup-deps.sh"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHV_FUZZ=ON >/dev/null
+configure_sanitize_build >/dev/null
 cmake --build "$build" -j "$jobs" --target hv_fuzz_targets
 
 targets=()

@@ -96,7 +96,7 @@ TEST_F (MainComponentTest, PageButtonsSwitchPages)
     for (const auto& [page, component] : cases)
     {
         main->getPageButton (page)->triggerClick();
-        hvtest::pumpUntil ([&] { return currentMainPage == page; }, 1000);
+        hvtest::pumpUntil ([&, page = page] { return currentMainPage == page; }, 1000);
         EXPECT_EQ (currentMainPage, page);
         EXPECT_EQ (shownPage(), component);
     }

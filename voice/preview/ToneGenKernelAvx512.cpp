@@ -4,9 +4,11 @@
 
 #if defined(__AVX512F__)
 // GCC 12's AVX-512 header warns of its own deliberately undefined vectors
-// wherever its functions are inlined.
+// wherever its functions are inlined (clang has no such warning).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 namespace

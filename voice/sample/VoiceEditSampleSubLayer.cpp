@@ -510,8 +510,11 @@ void VoiceEditSampleSubLayer::showNoteSelect (int note, NoteSelectDelegate* dele
     auto* window = new KeyboardNoteSelectWindow (this);
     window->setNote (note);
     window->delegate = delegate;
+    // Without a main window to show it over, the dialog deletes the window.
+    juce::Component::SafePointer<KeyboardNoteSelectWindow> shown (window);
     showOverlayDialog (window, false, {}, juce::Justification::centred, false);
-    window->showNoteName();
+    if (shown != nullptr)
+        shown->showNoteName();
 }
 
 void VoiceEditSampleSubLayer::showLfoWave (Cell& cell, const SplitGroup& split) const

@@ -257,7 +257,7 @@ TEST (VoiceConvertWindow, AFailedCheckShowsItsErrorBox)
         dialog.getBrowseButton (int (chooser.requests.size()))->triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return chooser.answers.empty(); }, 2000));
         dialog.getConvertButton()->triggerClick();
-        ASSERT_TRUE (pumpUntil ([&] { return boxSaying ("Error", message) != nullptr; }, 5000)) << message;
+        ASSERT_TRUE (pumpUntil ([&, message = message] { return boxSaying ("Error", message) != nullptr; }, 5000)) << message;
         alertButton (*boxSaying ("Error", message), tr ("OK"))->triggerClick();
         EXPECT_TRUE (pumpUntil ([] { return juce::Component::getNumCurrentlyModalComponents() == 0; }, 3000));
     }
