@@ -490,14 +490,16 @@ TEST_F (StylePageTest, ALoadClosesTheApplyDialogToo)
     ASSERT_NE (openDialog<StyleChordApplyWindow>(), nullptr);
 
     // Another overlay of the main component stays.
-    bool otherDeleted = false;
+    // It outlives this test's body (the main window deletes it at tear-down):
+    // it reports into a flag it shares, not into a variable of this frame.
+    auto otherDeleted = std::make_shared<bool> (false);
     struct Other : juce::Component
     {
-        explicit Other (bool* d) : deleted (d) { setSize (100, 100); }
+        explicit Other (std::shared_ptr<bool> d) : deleted (std::move (d)) { setSize (100, 100); }
         ~Other() override { *deleted = true; }
-        bool* deleted;
+        std::shared_ptr<bool> deleted;
     };
-    showOverlayDialog (new Other (&otherDeleted), true, "other", 36, false);
+    showOverlayDialog (new Other (otherDeleted), true, "other", 36, false);
 
     // A failed load leaves the dialogs as they are.
     const auto garbage = dir.child ("garbage.sty");
@@ -507,6 +509,6 @@ TEST_F (StylePageTest, ALoadClosesTheApplyDialogToo)
 
     ASSERT_TRUE (page->openFile (path, false));
     EXPECT_EQ (openDialog<StyleChordApplyWindow>(), nullptr);
-    EXPECT_FALSE (otherDeleted);
+    EXPECT_FALSE (*otherDeleted);
     EXPECT_EQ (overlays().size(), 1u);
 }
