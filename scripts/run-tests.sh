@@ -40,12 +40,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 stage_done "sanitizer tests"
 
 # The threads that share state without locks (the preview's render thread,
-# its audio callback and ring) under ThreadSanitizer.
+# its audio callback and ring; the release jobs beside the message loop)
+# under ThreadSanitizer.
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DHV_HEADLESS_ONLY=ON -DHV_TSAN=ON -DHV_BENCHMARKS=OFF
 cmake --build "$root/build-tsan" -j "$jobs" --target hv_core_tests
 (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1 timeout 600 ./hv_core_tests --gtest_brief=1 \
-    --gtest_filter='PreviewThread*:PreviewEngine*:AudioRing*:AudioOutput*:RenderBudget*')
+    --gtest_filter='PreviewThread*:PreviewEngine*:AudioRing*:AudioOutput*:RenderBudget*:*ReleaseJobOnAWorker*:TargetNotifications*')
 stage_done "thread sanitizer"
 
 # Each reader for a few seconds, one per core, starting from its seeds and past findings.

@@ -13,6 +13,7 @@ packages=(
   alsa-utils  # its sounds are real-world input of the WAV tests
   timgm6mb-soundfont  # a real General MIDI bank for the SoundFont reader's test and the benchmarks
   libfluidsynth-dev  # the preview engine's comparison benchmark only; the editor never links it
+  fluid-soundfont-gm  # the large bank of the conversion and expansion export benchmarks
   # Real MIDI files, their note counts and a tune made with abc2midi for the MIDI reader's tests.
   openttd-openmsx midicsv abcmidi
   # The icon program: rendering the drawings, the .ico files and their checks,

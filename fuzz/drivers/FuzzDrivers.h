@@ -100,6 +100,14 @@ bool runSizeCache (const uint8_t* data, size_t size);
 std::vector<Bytes> sizeCacheSeeds();
 bool runInstrumentInfo (const uint8_t* data, size_t size);
 std::vector<Bytes> instrumentInfoSeeds();
+bool runVoiceInfoTable (const uint8_t* data, size_t size);
+std::vector<Bytes> voiceInfoTableSeeds();
+bool runExpansionSplit (const uint8_t* data, size_t size);
+std::vector<Bytes> expansionSplitSeeds();
+bool runMusicPart (const uint8_t* data, size_t size);
+std::vector<Bytes> musicPartSeeds();
+bool runExpansionMerge (const uint8_t* data, size_t size);
+std::vector<Bytes> expansionMergeSeeds();
 
 bool runArpFile (const uint8_t* data, size_t size);
 std::vector<Bytes> arpFileSeeds();

@@ -1,14 +1,28 @@
 // The release data files: the recent-target list, target and pack files, the
-// size caches and instrument-information files. What a reader takes is
-// written again and read back; from the first writing on the bytes stay the same.
+// size caches and instrument-information files, and the expansion files'
+// voice-info table and container, their music part as the merge reads it and
+// the merge itself. What a reader takes is written again and read back; from
+// the first writing on the bytes stay the same.
 #include "drivers/FuzzDrivers.h"
 
+#include "release/model/ExpansionFile.h"
+#include "release/model/ExpansionMerge.h"
+#include "release/model/ExpansionSizes.h"
 #include "release/model/InstrumentInfo.h"
+#include "release/model/MusicPartBuilder.h"
+#include "release/model/RefPackInfo.h"
 #include "release/model/ReleaseManager.h"
+#include "shared/FileUtils.h"
+#include "style/model/StyleData.h"
 
+#include "style/model/StyleFixtures.h"
 #include "support/TempDir.h"
+#include "voice/model/VoiceModelFixtures.h"
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <set>
 
 namespace hvfuzz
 {
@@ -180,5 +194,313 @@ std::vector<Bytes> instrumentInfoSeeds()
     std::copy (second.begin(), second.end(), model.secondText.begin());
     model.flashBlockCount = 0x10000;
     return { instrumentInfoFileBytes (defaultInstrumentRecord()), instrumentInfoFileBytes (model) };
+}
+
+bool runVoiceInfoTable (const uint8_t* data, size_t size)
+{
+    std::vector<VoiceInfoEntry> entries;
+    if (! readVoiceInfoTable (data, size, entries))
+    {
+        require (entries.empty(), "a refused table gives no entries");
+        return false;
+    }
+    require (size >= 18 && entries.size() == size_t (data[16] | data[17] << 8), "the count is the table's own");
+    for (size_t i = 0; i < entries.size(); ++i)
+        require (std::equal (entries[i].begin(), entries[i].end(), data + 18 + 66 * i), "every entry lies inside the input");
+    const auto written = writeVoiceInfoTable (entries);
+    require (written.size() == 18 + 66 * entries.size() && std::equal (written.begin() + 16, written.end(), data + 16),
+             "the entries write back the same");
+    std::vector<VoiceInfoEntry> again;
+    require (readVoiceInfoTable (written, again) && again == entries, "a written table reads back");
+    return true;
+}
+
+std::vector<Bytes> voiceInfoTableSeeds()
+{
+    std::vector<VoiceInfoEntry> three (3);
+    for (size_t i = 0; i < three.size(); ++i)
+        three[i].fill (uint8_t (i * 40 + 1));
+    return { writeVoiceInfoTable ({}), writeVoiceInfoTable (three) };
+}
+
+namespace
+{
+// Where the splitter and the container writer keep their files; one per process.
+const hvtest::TempDir& splitFolder()
+{
+    static const hvtest::TempDir dir;
+    return dir;
+}
+
+Bytes fileBytes (const juce::String& path)
+{
+    juce::MemoryBlock block;
+    juce::File (path).loadFileAsData (block);
+    const auto* p = static_cast<const uint8_t*> (block.getData());
+    return Bytes (p, p + block.getSize());
+}
+
+std::array<Bytes, 4> partsOf (const ExpansionWorkPaths& paths)
+{
+    return { fileBytes (paths.bank), fileBytes (paths.voiceInfo), fileBytes (paths.nameTable), fileBytes (paths.music) };
+}
+
+Bytes containerSeed (const std::array<std::string, 4>& parts, uint32_t padding)
+{
+    const auto& dir = splitFolder();
+    const auto paths = makeReleaseWorkPaths (dir.child ("seed").getFullPathName());
+    const juce::String* files[] = { &paths.bank, &paths.voiceInfo, &paths.nameTable, &paths.music };
+    for (size_t i = 0; i < 4; ++i)
+        require (writeFileBytes (*files[i], parts[i].data(), parts[i].size()), "the seed parts are written");
+    ExpansionHeader header;
+    header.bankSize = (uint32_t) parts[0].size();
+    header.voiceInfoSize = (uint32_t) parts[1].size();
+    header.nameTableSize = (uint32_t) parts[2].size();
+    header.musicOffset = (uint32_t) (204 + parts[0].size() + parts[1].size() + parts[2].size() + padding);
+    header.blockCount = 2;
+    const auto output = dir.child ("seed.mpk").getFullPathName();
+    require (writeExpansionContainer (paths, header, output), "the seed container is written");
+    return fileBytes (output);
+}
+} // namespace
+
+bool runExpansionSplit (const uint8_t* data, size_t size)
+{
+    const auto& dir = splitFolder();
+    const auto input = dir.child ("in.mpk").getFullPathName();
+    require (writeFileBytes (input, data, size), "the input is stored");
+    const auto paths = makeReleaseWorkPaths (dir.child ("split").getFullPathName());
+    if (! splitExpansionFile (input, paths))
+        return false;
+
+    ExpansionHeader header;
+    require (size >= ExpansionHeader::byteSize && ExpansionHeader::fromBytes (data, header), "a split file has its header");
+    const auto parts = partsOf (paths);
+    uint64_t position = ExpansionHeader::byteSize;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        require (position + parts[i].size() <= size && std::equal (parts[i].begin(), parts[i].end(), data + position),
+                 "every part lies inside the input, one after another");
+        position += parts[i].size();
+    }
+    require (header.musicOffset >= position && header.musicOffset < size && parts[3].size() == size - header.musicOffset
+                 && std::equal (parts[3].begin(), parts[3].end(), data + header.musicOffset),
+             "the music part runs from its offset to the end");
+
+    // The parts written as a container split back to the same parts.
+    const auto output = dir.child ("out.mpk").getFullPathName();
+    require (writeExpansionContainer (paths, header, output), "split parts write a container");
+    const auto again = makeReleaseWorkPaths (dir.child ("again").getFullPathName());
+    require (splitExpansionFile (output, again) && partsOf (again) == parts, "a written container splits back to its parts");
+    return true;
+}
+
+std::vector<Bytes> expansionSplitSeeds()
+{
+    return { containerSeed ({ "BANK", "ExVoiceInfo", "ExFileName", "FFM music" }, 0),
+             containerSeed ({ std::string (1024, 'b'), "t", "n", std::string (40, 'm') }, 31),
+             containerSeed ({ "", "", "", "m" }, 0) };
+}
+
+namespace
+{
+// Where the merge drivers keep their files; one per process.
+const hvtest::TempDir& mergeFolder()
+{
+    static const hvtest::TempDir dir;
+    return dir;
+}
+
+void removeTree (const juce::File& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
+}
+
+// A keyboard of small flash blocks, so that inputs and outputs carry little padding.
+InstrumentInfo smallBlockKeyboard()
+{
+    InstrumentInfo info;
+    info.flashBlockSize = 1024;
+    info.flashBlockCount = 1 << 16;
+    info.capacity = uint64_t (info.flashBlockSize) * info.flashBlockCount;
+    return info;
+}
+
+// Every file and folder below root, by path.
+std::set<juce::String> entriesBelow (const juce::File& root)
+{
+    std::set<juce::String> entries;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
+        entries.insert (entry.getFile().getFullPathName());
+    return entries;
+}
+
+// Content files for the seeds: a device style, an arpeggio, pad data, a
+// voice and a kit, and packs that name them; made once per process.
+struct MergeContent
+{
+    MergeContent()
+    {
+        voicefix::loadBuiltInEffects();
+        StyleData style;
+        style.resolution = 480;
+        style.common = std::make_shared<CommonSegInfo>();
+        int64_t start = 1920;
+        for (const char* section : { "Intro A", "Main A", "Ending A" })
+        {
+            auto& midi = stylefx::useSection (style, section, start, start + 1920);
+            stylefx::addNote (midi, 10, 36, start, 100);
+            midi.channels[10]->setVoice ({ 111, 0, 4 });
+            style.findSection (section)->channels[10]->setVoice ({ 111, 0, 4 });
+            start += 1920;
+        }
+        require (style.save (path ("Waltz.sty"), 5), "the seed style is written");
+        dir.child ("Up.arp").replaceWithText ("arpeggio");
+        dir.child ("Pad.mpd").replaceWithText ("pad data");
+
+        VoiceManager voice (false, false, true, std::make_shared<VoiceBuffer> (32));
+        voicefix::fillVoice (voice, false);
+        require (voice.writeToFile (path ("Piano.voi")), "the seed voice is written");
+        VoiceManager kit (true, false, true, std::make_shared<VoiceBuffer> (32));
+        voicefix::fillKit (kit);
+        require (kit.writeToFile (path ("Rock.kit")), "the seed kit is written");
+    }
+
+    juce::String path (const juce::String& name) const { return dir.child (name).getFullPathName(); }
+
+    std::shared_ptr<RefPackInfo> pack (const juce::String& name, int lsb, bool voices, bool music) const
+    {
+        auto p = std::make_shared<RefPackInfo> (nullptr, name, juce::String());
+        p->setBankLsb (lsb);
+        bool added = true;
+        if (voices)
+            added = p->getVoices()->addFile (path ("Piano.voi"), "Piano", false) >= 0
+                    && p->getKits()->addFile (path ("Rock.kit"), "Rock", false) >= 0;
+        if (music)
+            added = added && p->getCommonGroup (0)->addFile (path ("Waltz.sty"), "Waltz", false) >= 0
+                    && p->getCommonGroup (1)->addFile (path ("Up.arp"), "Up", false) >= 0
+                    && p->getCommonGroup (2)->addFile (path ("Pad.mpd"), "Pad", false) >= 0;
+        require (added, "the seed packs take their files");
+        return p;
+    }
+
+    // An expansion file of the packs, as the export writes it.
+    Bytes exported (const std::vector<std::shared_ptr<RefPackInfo>>& packs) const
+    {
+        std::vector<juce::String> errors;
+        const auto contents = loadTargetPackContents (packs, errors);
+        QRN_SoundBank_R8 bank;
+        require (buildExpansionSoundBank (bank, contents), "the seed bank is built");
+        const auto output = path ("seed.mpk");
+        require (buildExpansionFile (packs, smallBlockKeyboard(), output, errors, bank, contents, path ("EXPFILE")) == 0,
+                 "the seed expansion file is written");
+        return fileBytes (output);
+    }
+
+    hvtest::TempDir dir;
+};
+
+const MergeContent& mergeContent()
+{
+    static const MergeContent content;
+    return content;
+}
+
+// The names of the gathered files.
+std::vector<std::string> gatheredNames (const MusicPartBuilder& builder)
+{
+    std::vector<std::string> names;
+    for (const auto& file : builder.getFiles())
+        names.push_back (file.name);
+    return names;
+}
+} // namespace
+
+bool runMusicPart (const uint8_t* data, size_t size)
+{
+    const auto& dir = mergeFolder();
+    const auto input = dir.child ("part.bin");
+    const auto root = dir.child ("music-root");
+    removeTree (root);
+    require (writeFileBytes (input.getFullPathName(), data, size) && root.createDirectory().wasOk(), "the input is stored");
+    const auto music = root.getChildFile ("a/b/music");
+
+    MusicPartBuilder builder;
+    const int result = builder.mergeFrom (music.getFullPathName(), 1 << 16, { 1, 0, 2 }, { { 0, 1 } }, input.getFullPathName());
+    require (result == MusicPartBuilder::merged || result == MusicPartBuilder::mergeFailed
+                 || result == MusicPartBuilder::mergeFileTooLarge,
+             "the result is one of the three");
+    for (const auto& entry : entriesBelow (root))
+        require (juce::File (entry).isAChildOf (music) || music.isAChildOf (juce::File (entry)) || juce::File (entry) == music,
+                 "every file mergeFrom writes lies inside its music folder");
+    for (const auto& file : builder.getFiles())
+        require (juce::File (file.path).isAChildOf (music) && juce::File (file.path).existsAsFile() && file.name.size() < 64,
+                 "every gathered file lies inside the music folder under a name that fits");
+    if (result != MusicPartBuilder::merged)
+        return false;
+
+    // Written as a part and taken again, the files keep their names.
+    const auto written = root.getChildFile ("written.bin").getFullPathName();
+    require (builder.writeTo (written), "a merged part is written");
+    MusicPartBuilder again;
+    require (again.mergeFrom (root.getChildFile ("again").getFullPathName(), 1 << 16, { 0, 0, 0 }, {}, written) == 0
+                 && gatheredNames (again) == gatheredNames (builder),
+             "a written part merges again with the same names");
+    return true;
+}
+
+std::vector<Bytes> musicPartSeeds()
+{
+    const auto& content = mergeContent();
+    MusicPartBuilder builder;
+    builder.collectFiles ({ content.pack ("First", 0, false, true), content.pack ("Second", 1, false, true) });
+    const auto path = content.path ("seed.bin");
+    require (builder.writeTo (path), "the seed part is written");
+    MusicPartBuilder empty;
+    require (empty.writeTo (content.path ("empty.bin")), "the empty seed part is written");
+    return { fileBytes (path), fileBytes (content.path ("empty.bin")) };
+}
+
+bool runExpansionMerge (const uint8_t* data, size_t size)
+{
+    const auto& dir = mergeFolder();
+    const auto root = dir.child ("merge-root");
+    removeTree (root);
+    require (root.getChildFile ("deep").createDirectory().wasOk(), "the merge folder is made");
+    const auto inputs = splitParts (data, size, 2);
+    std::vector<juce::String> paths;
+    for (size_t j = 0; j < inputs.size(); ++j)
+    {
+        paths.push_back (root.getChildFile ("in" + juce::String ((int) j) + ".mpk").getFullPathName());
+        require (writeFileBytes (paths.back(), inputs[j].data(), inputs[j].size()), "the inputs are stored");
+    }
+    const auto output = root.getChildFile ("out.mpk").getFullPathName();
+    const auto work = root.getChildFile ("deep/work");
+    const auto before = entriesBelow (root);
+
+    std::vector<juce::String> errors;
+    const bool merged = mergeExpansionFiles (errors, smallBlockKeyboard(), paths, output, work.getFullPathName());
+    require (merged ? errors.empty() : errors.size() <= 1, "a failed merge says one message at most");
+    auto expected = before;
+    if (merged)
+        expected.insert (output);
+    require (entriesBelow (root) == expected, "nothing is written outside the work folder and the output");
+    for (size_t j = 0; j < inputs.size(); ++j)
+        require (fileBytes (paths[j]) == inputs[j], "the inputs stay as they were");
+    if (! merged)
+        return false;
+
+    const auto split = makeReleaseWorkPaths (root.getChildFile ("split").getFullPathName());
+    require (splitExpansionFile (output, split), "a merged file splits");
+    return true;
+}
+
+std::vector<Bytes> expansionMergeSeeds()
+{
+    const auto& content = mergeContent();
+    const auto first = content.exported ({ content.pack ("Strings", 0, true, true), content.pack ("Pads", 4, false, true) });
+    const auto second = content.exported ({ content.pack ("Drums", 0, true, false), content.pack ("More", 1, false, true) });
+    return { joinParts ({ first, second }), joinParts ({ second, first }) };
 }
 } // namespace hvfuzz

@@ -41,6 +41,8 @@ class ReleaseTarget;
 class RefPackInfo;
 class RefVoiceFileGroup;
 class RefCommonFileGroup;
+class Pack;
+class VoiceBuffer;
 
 // New and loaded pack and content names are cut to this many bytes of UTF-8.
 inline constexpr size_t releaseNameLimit = 52;
@@ -223,6 +225,16 @@ public:
     bool rename (const juce::String& newName);
     // Takes the pack out of its target's list; nothing is saved.
     bool removeFromTarget();
+
+    // The pack's content opened for an export (ExpansionVoicePart.h): every
+    // voice and kit file read and parsed with its samples in buffer (a buffer
+    // of its own when none is given), the music entries listed. Null when a
+    // voice or kit file cannot be read or parsed: that entry (the first such)
+    // is appended to failed. readBuffer, when given, holds each file's bytes
+    // while it is parsed and keeps its memory for the next file and pack.
+    std::shared_ptr<Pack> buildExpansionPack (std::shared_ptr<VoiceBuffer> buffer,
+                                              std::vector<std::shared_ptr<RefFileInfoBase>>& failed,
+                                              std::vector<uint8_t>* readBuffer = nullptr) const;
 
     // Size and time from the pack size cache (0 when it has none).
     void restoreCachedSize() { restoreFromCache (path); }

@@ -1,0 +1,3 @@
+#include "FuzzTarget.h"
+
+HV_FUZZ_TARGET (music_part)

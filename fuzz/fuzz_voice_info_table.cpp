@@ -1,0 +1,3 @@
+#include "FuzzTarget.h"
+
+HV_FUZZ_TARGET (voice_info_table)

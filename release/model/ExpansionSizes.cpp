@@ -1,0 +1,122 @@
+#include "release/model/ExpansionSizes.h"
+
+#include "release/model/RefPackInfo.h"
+#include "shared/FileUtils.h"
+
+#include <set>
+#include <stdexcept>
+
+PackContents loadTargetPackContents (const std::vector<std::shared_ptr<RefPackInfo>>& packs,
+                                     std::vector<juce::String>& errors)
+{
+    if (packs.empty() || packs.size() > maximumPackCount)
+        throw std::runtime_error ("a target holds 1 to 128 packs");
+    std::set<int> lsbs;
+    for (const auto& pack : packs)
+        if (pack == nullptr || ! lsbs.insert (pack->getBankLsb()).second)
+            throw std::runtime_error ("two packs under one bank select LSB");
+
+    const auto buffer = std::make_shared<VoiceBuffer> (32);
+    PackContents contents;
+    std::vector<uint8_t> readBuffer; // one for every file of the call
+    for (const auto& pack : packs)
+    {
+        std::vector<std::shared_ptr<RefFileInfoBase>> failed;
+        auto loaded = pack->buildExpansionPack (buffer, failed, &readBuffer);
+        if (loaded == nullptr)
+        {
+            if (! failed.empty())
+                errors.push_back (formatExportFileError (pack->getName(), failed.front()->getName(), failed.front()->getPath()));
+            throw std::runtime_error ("a voice or kit file of a pack cannot be loaded");
+        }
+        contents[pack->getBankLsb()] = std::move (loaded);
+    }
+    return contents;
+}
+
+uint64_t roundUpToKilobyte (uint64_t bytes)
+{
+    return (bytes + 1023) / 1024 * 1024;
+}
+
+uint64_t bankWorkSizeFor (uint64_t bankFileSize, uint64_t largestSample)
+{
+    return roundUpToKilobyte (bankFileSize + (largestSample > 32 ? largestSample - 32 : 0));
+}
+
+uint64_t voiceInfoTableSize (const PackContents& contents)
+{
+    uint64_t count = 0;
+    for (const auto& [lsb, pack] : contents)
+        if (pack != nullptr)
+            count += pack->voiceAndKitCount();
+    return voiceInfoHeaderSize + VoiceCommonBlock::byteSize * count;
+}
+
+uint64_t nameDataTableSize (const PackContents& contents)
+{
+    uint64_t size = nameTableHeaderSize;
+    for (const auto& source : nameTableSources (contents))
+        size += expansionVoiceTableSize (source.names, source.groupNames, source.lists.size());
+    return size;
+}
+
+uint64_t musicDataSize (const std::vector<std::shared_ptr<RefPackInfo>>& packs, std::vector<juce::String>& errors)
+{
+    uint64_t total = 0;
+    for (const auto& pack : packs)
+    {
+        if (pack == nullptr)
+            continue;
+        for (int kind = 0; kind < musicFileKindCount; ++kind)
+        {
+            const auto group = pack->getCommonGroup (kind);
+            if (group == nullptr)
+                continue;
+            for (const auto& entry : group->getFiles())
+            {
+                const auto size = readableFileSize (entry->getPath()).value_or (0);
+                if (size == 0)
+                    errors.push_back (formatExportFileError (pack->getName(), entry->getName(), entry->getPath()));
+                total += size;
+            }
+        }
+    }
+    return total;
+}
+
+bool calculateExpansionSizes (QRN_SoundBank_R8& bank, const PackContents& contents,
+                              const std::vector<std::shared_ptr<RefPackInfo>>& packs,
+                              std::vector<juce::String>& errors, ExpansionSizes& sizes)
+{
+    sizes = {};
+    try
+    {
+        const int32_t laidOut = bank.computeSize();
+        if (laidOut < 0)
+            return false;
+        ExpansionSizes result;
+        result.parameterSize = bank.getParameterAreaSize();
+        result.bankSize = roundUpToKilobyte ((uint64_t) laidOut);
+        result.bankWorkSize = bankWorkSizeFor ((uint64_t) laidOut, bank.getLargestSampleSize());
+        result.voiceInfoSize = voiceInfoTableSize (contents);
+        result.nameDataSize = nameDataTableSize (contents);
+
+        std::vector<juce::String> musicErrors;
+        result.musicSize = musicDataSize (packs, musicErrors);
+        if (! musicErrors.empty())
+        {
+            errors.insert (errors.end(), musicErrors.begin(), musicErrors.end());
+            return false;
+        }
+        result.voicePartSize = result.bankSize + result.voiceInfoSize + result.nameDataSize + 32;
+        result.installSize = result.voiceInfoSize + result.nameDataSize + 32 + result.bankWorkSize;
+        sizes = result;
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        sizes = {};
+        return false;
+    }
+}
