@@ -122,7 +122,8 @@ FittedLines fitTextLines (const juce::Font& font, const juce::String& text, floa
     for (float h = base; h >= base * 0.85f; h -= step)
         if (const auto f = font.withHeight (h); linesFit (paragraphs, f, width, height))
             return { f, paragraphs, true };
-    for (float h = base; h >= smallest - 0.001f; h -= step)
+    // The last try is at the smallest size itself, whatever the steps.
+    for (float h = base;; h = juce::jmax (smallest, h - step))
     {
         const auto f = font.withHeight (h);
         if (linesFit (paragraphs, f, width, height))
@@ -130,6 +131,8 @@ FittedLines fitTextLines (const juce::Font& font, const juce::String& text, floa
         if (const auto wrapped = wrapBetweenWords (paragraphs, f, width);
             wrapped.size() > paragraphs.size() && linesFit (wrapped, f, width, height))
             return { f, wrapped, true };
+        if (h <= smallest)
+            break;
     }
     return { font.withHeight (smallest), paragraphs, false };
 }

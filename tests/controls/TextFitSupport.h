@@ -119,16 +119,21 @@ inline juce::Rectangle<int> shownArea (const juce::Component& root, const juce::
     return area;
 }
 
+// A text in a scrolled list shows as much of itself as the list's window does.
+inline bool scrolled (const DrawnText& t) { return t.component->findParentComponentOfClass<juce::Viewport>() != nullptr; }
+
 inline void expectWhole (const juce::Component& root, const DrawnText& t, const char* language)
 {
     const auto fitted = t.layout();
     const auto where = [&] {
         return juce::String (language) + ": \"" + t.text.replace ("\n", "|") + "\" (" + t.owner + ")";
     };
+    // A text that does not fit is drawn squeezed by the framework, which breaks inside words.
+    EXPECT_TRUE (fitted.fits) << where() << " does not fit " << t.box.toString() << " at any size";
     for (const auto& line : fitted.lines)
         EXPECT_LE (fitted.font.getStringWidthFloat (line), (float) t.box.getWidth() + 0.5f)
-            << where() << ": \"" << line << "\" is wider than its " << t.box.getWidth() << " pixels at "
-            << fitted.font.getHeight() << " pixels high";
+            << where() << ": \"" << line << "\" (" << fitted.font.getStringWidthFloat (line) << ") is wider than its "
+            << t.box.getWidth() << " pixels at " << fitted.font.getHeight() << " pixels high";
     if (fitted.lines.size() > 1)
         EXPECT_LE (fitted.font.getHeight() * (float) fitted.lines.size(), (float) t.box.getHeight() + 0.5f)
             << where() << ": " << fitted.lines.size() << " lines do not fit " << t.box.getHeight() << " pixels";
@@ -143,6 +148,8 @@ inline void expectWhole (const juce::Component& root, const DrawnText& t, const 
     shownWords.removeEmptyStrings();
     EXPECT_EQ (shownWords, words) << where() << " is broken inside a word";
     const auto ink = t.inkIn (root);
+    if (scrolled (t))
+        return;
     EXPECT_EQ (shownArea (root, *t.component).getIntersection (ink), ink)
         << where() << " is cut: " << ink.toString() << " outside " << shownArea (root, *t.component).toString();
 }
@@ -151,7 +158,13 @@ inline void expectWhole (const juce::Component& root, const DrawnText& t, const 
 inline void expectTextsWhole (juce::Component& root, const char* language,
                               const std::vector<const juce::Component*>& skipped = {})
 {
-    const auto texts = drawnTexts (root, skipped);
+    auto texts = drawnTexts (root, skipped);
+    // What a scrolled list keeps out of its window is not drawn.
+    texts.erase (std::remove_if (texts.begin(), texts.end(),
+                                 [&root] (const DrawnText& t) {
+                                     return scrolled (t) && ! shownArea (root, *t.component).intersects (t.inkIn (root));
+                                 }),
+                 texts.end());
     for (const auto& t : texts)
         expectWhole (root, t, language);
     for (size_t i = 0; i < texts.size(); ++i)
