@@ -121,7 +121,8 @@ void StyleLayer::buildUi()
     sectionBoxFrame = std::make_unique<CustomImageButton>();
     setStylePicture (*sectionBoxFrame, StylePictures::SectionFrame);
     sectionBoxFrame->disableClicks();
-    sectionBoxFrame->setBounds (w / 2 - 61, 4, 122, 32);
+    // Wide enough for the longest section name of every language beside the arrow.
+    sectionBoxFrame->setBounds (w / 2 - 81, 4, 162, 32);
     titleBar->addAndMakeVisible (*sectionBoxFrame);
 
     sectionBox = std::make_unique<CustomComboBox>();
@@ -132,7 +133,7 @@ void StyleLayer::buildUi()
     sectionBox->openTextColour = juce::Colour (0xFFBC3D59);
     sectionBox->arrowColour = juce::Colour (grey);
     sectionBox->arrowOpenColour = juce::Colour (0xFFBC3D59);
-    sectionBox->setBounds (w / 2 - 51, 5, 102, 32);
+    sectionBox->setBounds (w / 2 - 71, 5, 142, 32);
     sectionBox->addListener (this);
     titleBar->addAndMakeVisible (*sectionBox);
 
