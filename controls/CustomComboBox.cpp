@@ -78,6 +78,13 @@ void CustomComboBox::fitTextToWidth()
         textLabel->enableFittedText();
 }
 
+void CustomComboBox::cutOffText()
+{
+    fittedText = false;
+    if (textLabel != nullptr)
+        textLabel->disableFittedText();
+}
+
 void CustomComboBox::attachTextLabel (CustomLabel* label)
 {
     textLabel = label;
@@ -85,6 +92,8 @@ void CustomComboBox::attachTextLabel (CustomLabel* label)
         return;
     if (fittedText)
         textLabel->enableFittedText();
+    else
+        textLabel->disableFittedText();
     textLabel->setTextColour (textColour);
     textLabel->setFont (font);
     textLabel->setClickable (true);

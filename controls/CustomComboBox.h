@@ -29,8 +29,10 @@ public:
     void setTextColour (juce::uint32 argb) { setTextColour (juce::Colour (argb)); }
     // Called by the look-and-feel right after it made the box's text label.
     void attachTextLabel (CustomLabel* label);
-    // The shown item's text shrinks to fit the box instead of being cut short.
+    // The shown item's text shrinks to fit the box instead of being cut short
+    // (the default); cutOffText draws it cut short with "..." instead.
     void fitTextToWidth();
+    void cutOffText();
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
@@ -42,7 +44,7 @@ public:
     bool itemsAreKeys = true;
     juce::Colour arrowColour { 0x00000000 }, arrowOpenColour { 0x00000000 };
     CustomLabel* textLabel = nullptr; // owned by the framework combo box
-    bool fittedText = false;
+    bool fittedText = true;
     juce::Colour textColour { 0x00000000 }, openTextColour { 0x00000000 };
     juce::Font font;
     int languageStamp = 0;

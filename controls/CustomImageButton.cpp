@@ -167,8 +167,8 @@ void CustomImageButton::paint (juce::Graphics& g)
     if (fittedText)
     {
         // What shows of the caption area: an offset may push it past the button's edge.
-        g.setFont (fontToFit (captionFont, caption, (float) getCaptionArea().getIntersection (getLocalBounds()).getWidth()));
-        g.drawFittedText (caption, getCaptionArea(), juce::Justification (justification), 1);
+        drawFittedLines (g, caption, getCaptionArea().getIntersection (getLocalBounds()), juce::Justification (justification),
+                         captionFont);
     }
     else
         g.drawText (caption, getCaptionArea(), juce::Justification (justification), true);

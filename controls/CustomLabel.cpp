@@ -123,10 +123,7 @@ void CustomLabel::paint (juce::Graphics& g)
     if (shortenText)
         fitText (g, getText(), just, x, 0, w, h);
     else if (fittedText)
-    {
-        g.setFont (fontToFit (font, getText(), (float) w));
-        g.drawFittedText (getText(), x, 0, w, h, just, 1);
-    }
+        drawFittedLines (g, getText(), { x, 0, w, h }, just, font);
     else
         g.drawText (getText(), x, 0, w, h, just, true);
 }

@@ -41,21 +41,119 @@ void drawPicture (juce::Graphics& g, const char* name, float x, float y)
 
 juce::Font createAppFont (float height) { return juce::Font (AppFontName, "Regular", height); }
 
+namespace
+{
+// A text of several lines is as wide as its widest line.
+float widestLine (const juce::Font& font, const juce::String& text)
+{
+    float width = 0.0f;
+    for (const auto& line : juce::StringArray::fromLines (text))
+        width = juce::jmax (width, font.getStringWidthFloat (line));
+    return width;
+}
+} // namespace
+
 juce::Font fontToFit (const juce::Font& font, const juce::String& text, float width)
 {
-    const auto textWidth = font.getStringWidthFloat (text);
+    const auto textWidth = widestLine (font, text);
     if (textWidth <= width || textWidth <= 0.0f)
         return font;
     // Widths follow the height closely but not exactly (hinting): step down from the estimate.
     const auto smallest = font.getHeight() * minimumFitScale;
     auto height = juce::jmax (smallest, font.getHeight() * width / textWidth);
     auto fitted = font.withHeight (height);
-    while (height > smallest && fitted.getStringWidthFloat (text) > width)
+    while (height > smallest && widestLine (fitted, text) > width)
     {
         height = juce::jmax (smallest, height - 0.25f);
         fitted = font.withHeight (height);
     }
     return fitted;
+}
+
+namespace
+{
+// The paragraphs broken between words so that each line fits the width in
+// the font; empty when a single word is wider than that.
+juce::StringArray wrapBetweenWords (const juce::StringArray& paragraphs, const juce::Font& font, float width)
+{
+    juce::StringArray lines;
+    for (const auto& paragraph : paragraphs)
+    {
+        juce::StringArray words;
+        words.addTokens (paragraph, " ", "");
+        words.removeEmptyStrings();
+        juce::String line;
+        for (const auto& word : words)
+        {
+            if (font.getStringWidthFloat (word) > width)
+                return {};
+            const auto longer = line.isEmpty() ? word : line + " " + word;
+            if (font.getStringWidthFloat (longer) <= width)
+                line = longer;
+            else
+            {
+                lines.add (line);
+                line = word;
+            }
+        }
+        lines.add (line);
+    }
+    return lines;
+}
+
+bool linesFit (const juce::StringArray& lines, const juce::Font& font, float width, float height)
+{
+    for (const auto& line : lines)
+        if (font.getStringWidthFloat (line) > width)
+            return false;
+    // A single line may stand in a box lower than its font, as it always did.
+    return lines.size() <= 1 || font.getHeight() * (float) lines.size() <= height;
+}
+} // namespace
+
+FittedLines fitTextLines (const juce::Font& font, const juce::String& text, float width, float height)
+{
+    const auto paragraphs = juce::StringArray::fromLines (text);
+    const float base = font.getHeight();
+    const float smallest = base * minimumFitScale;
+    constexpr float step = 0.25f;
+    // A text a little too long shrinks a little; a longer one first breaks
+    // between words at the largest size that lets it fit.
+    for (float h = base; h >= base * 0.85f; h -= step)
+        if (const auto f = font.withHeight (h); linesFit (paragraphs, f, width, height))
+            return { f, paragraphs, true };
+    // The last try is at the smallest size itself, whatever the steps.
+    for (float h = base;; h = juce::jmax (smallest, h - step))
+    {
+        const auto f = font.withHeight (h);
+        if (linesFit (paragraphs, f, width, height))
+            return { f, paragraphs, true };
+        if (const auto wrapped = wrapBetweenWords (paragraphs, f, width);
+            wrapped.size() > paragraphs.size() && linesFit (wrapped, f, width, height))
+            return { f, wrapped, true };
+        if (h <= smallest)
+            break;
+    }
+    return { font.withHeight (smallest), paragraphs, false };
+}
+
+void drawFittedLines (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                      juce::Justification justification, const juce::Font& font)
+{
+    const auto fitted = fitTextLines (font, text, (float) area.getWidth(), (float) area.getHeight());
+    g.setFont (fitted.font);
+    if (! fitted.fits)
+    {
+        g.drawFittedText (text, area, justification, 1);
+        return;
+    }
+    const int lineHeight = juce::roundToInt (fitted.font.getHeight());
+    const auto block = justification.appliedToRectangle (
+        juce::Rectangle<int> (area.getWidth(), lineHeight * fitted.lines.size()), area);
+    const auto across = juce::Justification (justification.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred);
+    for (int i = 0; i < fitted.lines.size(); ++i)
+        g.drawText (fitted.lines[i], block.getX(), block.getY() + i * lineHeight, block.getWidth(), lineHeight, across,
+                    false);
 }
 
 juce::String shortenTextFromStart (const juce::Font& font, const juce::String& text, float width)
@@ -129,6 +227,74 @@ void CustomSkinColor::drawTextEditorOutline (juce::Graphics&, int, int, juce::Te
 juce::Font CustomSkinColor::getAlertWindowTitleFont() { return createAppFont (18.0f).boldened(); }
 juce::Font CustomSkinColor::getAlertWindowMessageFont() { return createAppFont (16.0f); }
 juce::Font CustomSkinColor::getAlertWindowFont() { return createAppFont (14.0f); }
+
+juce::Rectangle<int> CustomSkinColor::alertIconArea (const juce::AlertWindow& alert)
+{
+    // The window keeps 80 pixels left of its text for the icon; its text
+    // starts 30 pixels down.
+    constexpr int left = 16, top = 24, largest = 48;
+    int bottom = alert.getHeight() - 10;
+    for (auto* child : alert.getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr && child->isVisible())
+            bottom = juce::jmin (bottom, child->getY() - 8);
+    const int size = juce::jlimit (0, largest, bottom - top);
+    return { left, top, size, size };
+}
+
+void CustomSkinColor::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                    juce::TextLayout& textLayout)
+{
+    constexpr float cornerSize = 4.0f;
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    int iconSpace = 0;
+    const auto type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto area = alertIconArea (alert).toFloat();
+        juce::Path icon;
+        juce::Colour colour;
+        char character = '!';
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(),
+                              area.getBottom());
+            icon = icon.createPathWithRoundedCorners (3.0f);
+            colour = juce::Colour (accentRed);
+        }
+        else
+        {
+            icon.addEllipse (area);
+            colour = juce::Colour (0xFF2D9C64);
+            character = type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+        }
+        // The sign is cut out of the shape.
+        juce::GlyphArrangement sign;
+        const auto signArea = type == juce::MessageBoxIconType::WarningIcon
+                                  ? area.withTrimmedTop (area.getHeight() * 0.3f)
+                                  : area;
+        sign.addFittedText (juce::Font (signArea.getHeight() * 0.7f, juce::Font::bold),
+                            juce::String::charToString ((juce::juce_wchar) (juce::uint8) character), signArea.getX(),
+                            signArea.getY(), signArea.getWidth(), signArea.getHeight(), juce::Justification::centred,
+                            1);
+        sign.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+        g.setColour (colour);
+        g.fillPath (icon);
+        iconSpace = 80;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    const juce::Rectangle<int> text (bounds.getX() + iconSpace, 30, bounds.getWidth(),
+                                     bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    textLayout.draw (g, text.toFloat());
+    juce::ignoreUnused (textArea);
+}
 
 void CustomSkinColor::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                                          bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,

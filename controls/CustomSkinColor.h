@@ -26,6 +26,25 @@ juce::String shortenTextFromStart (const juce::Font& font, const juce::String& t
 constexpr float minimumFitScale = 0.7f;
 juce::Font fontToFit (const juce::Font& font, const juce::String& text, float width);
 
+// A caption laid out for its box: the lines it is drawn in and their font.
+struct FittedLines
+{
+    juce::Font font;
+    juce::StringArray lines;
+    // False when even the smallest font with lines broken between words left
+    // it too wide or too tall; it is then drawn squeezed onto one line.
+    bool fits = true;
+};
+// Lays the text out for a box of that size: in the font when it fits; else in
+// a slightly smaller font; else broken into lines between words, in the
+// largest font (not below minimumFitScale of its height) at which the lines
+// fit across and down. Line feeds in the text always break.
+FittedLines fitTextLines (const juce::Font& font, const juce::String& text, float width, float height);
+// Draws the text laid out by fitTextLines into the area, the block of lines
+// placed by the justification and each line justified across by it.
+void drawFittedLines (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                      juce::Justification justification, const juce::Font& font);
+
 // The colour scheme of the skin: black backgrounds, grey text and outlines.
 struct ColourSet : juce::LookAndFeel_V4::ColourScheme
 {
@@ -47,6 +66,12 @@ public:
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
+    // The box with its icon whole inside it, left of the text and above the buttons.
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+    // Where the icon of a message box is drawn: in the column the window keeps
+    // free left of its text, clear of the box's edges and of its buttons.
+    static juce::Rectangle<int> alertIconArea (const juce::AlertWindow& alert);
 
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,

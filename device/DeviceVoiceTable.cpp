@@ -116,10 +116,13 @@ VoiceInfoPtr DeviceVoiceTable::findVoice (const VoiceKey& key, const VoiceSetupE
 
 VoiceInfoPtr DeviceVoiceTable::findVoices (const VoiceTableLists& lists, const VoiceKey& key)
 {
-    for (const auto* bank : { &lists.presetCategories, &lists.megaCategories, &lists.gm2Categories,
-                              &lists.expansionCategories })
-        if (auto voice = firstWithKey (*bank, key))
-            return voice;
+    // A list that holds the key itself answers it; a drum bank of other
+    // instruments is asked for in the keyboard's bank of kits next.
+    for (const auto& wanted : { key, key.inKeyboardKitBank() })
+        for (const auto* bank : { &lists.presetCategories, &lists.megaCategories, &lists.gm2Categories,
+                                  &lists.expansionCategories })
+            if (auto voice = firstWithKey (*bank, wanted))
+                return voice;
     return nearestPresetVoice (lists, key);
 }
 
@@ -148,13 +151,20 @@ VoiceInfoPtr nearestOfProgram (const std::vector<VoiceInfoPtr>& sorted, const Vo
 }
 } // namespace
 
-VoiceInfoPtr DeviceVoiceTable::nearestPresetVoice (const VoiceTableLists& lists, const VoiceKey& key)
+VoiceInfoPtr DeviceVoiceTable::nearestPresetVoice (const VoiceTableLists& lists, const VoiceKey& requested)
 {
     std::vector<VoiceInfoPtr> presets;
     for (const auto& category : lists.presetCategories)
         for (const auto& voice : category.voices)
             if (voice != nullptr)
                 presets.push_back (voice);
+
+    // A kit asked for in another instrument's drum bank is a kit of this one,
+    // unless this keyboard has voices in that bank itself.
+    const bool bankOfThisKeyboard = std::any_of (presets.begin(), presets.end(), [&requested] (const VoiceInfoPtr& v) {
+        return v->bankMsb == requested.msb;
+    });
+    const auto key = bankOfThisKeyboard ? requested : requested.inKeyboardKitBank();
 
     // A request in a bank of drum kits asks for a kit, any other for a voice:
     // the kits sort ahead of the voices of their programs (their bank is

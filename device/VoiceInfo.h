@@ -26,6 +26,17 @@ struct VoiceKey
 
     int bankNumber() const { return msb * 128 + lsb; }
 
+    // Files made for General MIDI 2 and XG instruments put drum kits in the
+    // banks MSB 126 and 127 (LSB 0); this keyboard keeps its kits in MSB 120,
+    // LSB 0, where the tidy-up of style files moves them too. The same
+    // program in the keyboard's bank of kits for such a key, else the key.
+    VoiceKey inKeyboardKitBank() const
+    {
+        if ((msb == 126 || msb == 127) && lsb == 0)
+            return { 120, 0, program };
+        return *this;
+    }
+
     bool operator== (const VoiceKey& other) const
     {
         return msb == other.msb && lsb == other.lsb && program == other.program;

@@ -137,11 +137,14 @@ void setReleaseMifFolder (const juce::String& folder) { store (&FolderSettings::
 void setReleaseContentFolder (const juce::String& folder) { store (&FolderSettings::ReleaseContentFolder, folder); }
 void setInstFolder (const juce::String& folder) { store (&FolderSettings::InstFolder, folder); }
 
-juce::String getStyFolder() { return resolveFolder (folderSettings().StyFolder); }
+juce::String getStyFolder (const juce::String& currentFile) { return resolveFolder (folderSettings().StyFolder, currentFile); }
 juce::String getStyScpFolder() { return resolveFolder (fieldOr (&FolderSettings::StyScpFolder, &FolderSettings::StyFolder)); }
 juce::String getStyQsFolder() { return resolveFolder (fieldOr (&FolderSettings::StyQsFolder, &FolderSettings::StyFolder)); }
 juce::String getArpFolder() { return resolveFolder (folderSettings().ArpFolder); }
-juce::String getSoundFolder() { return resolveFolder (folderSettings().SoundFolder); }
+juce::String getSoundFolder (const juce::String& currentFile)
+{
+    return resolveFolder (folderSettings().SoundFolder, currentFile);
+}
 juce::String getReleaseTargetFolder() { return resolveFolder (folderSettings().ReleaseTargetFolder); }
 juce::String getReleasePackFolder()
 {
@@ -165,10 +168,20 @@ juce::String getReleaseContentFolder()
 }
 juce::String getInstFolder() { return resolveFolder (folderSettings().InstFolder); }
 
-juce::String resolveFolder (const juce::String& folder)
+juce::String resolveFolder (const juce::String& folder, const juce::String& currentFile)
 {
-    const auto& chosen = folder.isEmpty() ? folderSettings().LastFolder : folder;
-    if (chosen.isEmpty() || ! fileForPath (chosen).exists())
-        return AppFolders::get().DocumentsFolder;
-    return chosen;
+    if (folder.isNotEmpty() && fileForPath (folder).exists())
+        return folder;
+    // The folder the open document came from, when its kind has none (any more).
+    if (currentFile.isNotEmpty())
+        if (const auto parent = fileForPath (currentFile).getParentDirectory(); parent.isDirectory())
+            return parent.getFullPathName();
+    const auto& last = folderSettings().LastFolder;
+    if (folder.isEmpty() && last.isNotEmpty() && fileForPath (last).exists())
+        return last;
+    // Many systems have no documents folder: a chooser must not start in one that is not there.
+    const auto& documents = AppFolders::get().DocumentsFolder;
+    if (documents.isNotEmpty() && fileForPath (documents).isDirectory())
+        return documents;
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
 }

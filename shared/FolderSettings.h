@@ -47,11 +47,12 @@ void setInstFolder (const juce::String& folder);
 
 // The folder to offer a chooser. Chord-table and one-touch folders fall back to the
 // style folder, the release folders to the target folder, when they are empty.
-juce::String getStyFolder();
+// The style and sound folders take the page's open file (resolveFolder).
+juce::String getStyFolder (const juce::String& currentFile = {});
 juce::String getStyScpFolder();
 juce::String getStyQsFolder();
 juce::String getArpFolder();
-juce::String getSoundFolder();
+juce::String getSoundFolder (const juce::String& currentFile = {});
 juce::String getReleaseTargetFolder();
 juce::String getReleasePackFolder();
 juce::String getReleaseSf2Folder();
@@ -60,5 +61,8 @@ juce::String getReleaseMifFolder();
 juce::String getReleaseContentFolder();
 juce::String getInstFolder();
 
-// An empty folder becomes LastFolder; an empty or vanished one the documents folder.
-juce::String resolveFolder (const juce::String& folder);
+// The folder itself when it exists. Else the folder of currentFile (the
+// document open on the page) when given; else, for an empty folder,
+// LastFolder. What is still empty or does not exist becomes the documents
+// folder, or the home folder when there is no documents folder.
+juce::String resolveFolder (const juce::String& folder, const juce::String& currentFile = {});

@@ -19,7 +19,9 @@ constexpr juce::uint32 textGrey = 0xFF909090;
 constexpr juce::uint32 lineGrey = 0xFF3E3E3E;
 constexpr juce::uint32 green = 0xFF2D9C64;
 
-const Step2ColumnTable chordColumns { 0, 70, 139, 139, 208, 320, 444, 616, 685, 754, 823, 940, 1110 };
+// The chord root column is a little wider than the others' headers need: its
+// header's longest word ("Fondamentale") must stand whole.
+const Step2ColumnTable chordColumns { 0, 70, 139, 139, 216, 324, 448, 616, 685, 754, 823, 940, 1110 };
 
 constexpr const char* columnKeys[] = { "Chord_Root", "Chord_Type", "Root_Trans_Rule", "Type_Trans_Rule", "Root_Mute",
                                        "Type_Mute",  "Root_Limit", "Note_Range",      "Retrigger_Rule" };

@@ -24,6 +24,23 @@ constexpr int tabRadioGroup = 23500;
 constexpr int titleLimit = 32;
 } // namespace
 
+juce::String styleLoadFailureMessage (const juce::String& path, int result)
+{
+    const char* reason = result == -1 ? "Format_Error" : "Unknown_Error";
+    if (result == -1)
+        switch (findStyleFileProblem (readFileBytes (path)))
+        {
+            case StyleFileProblem::empty:
+            case StyleFileProblem::midiCutShort: reason = "File_Cut_Short_Hint"; break;
+            case StyleFileProblem::newerContainer: reason = "File_Version_Too_High_Hint"; break;
+            case StyleFileProblem::midiWithoutSections: reason = "Style_File_No_Sections_Hint"; break;
+            case StyleFileProblem::other: break;
+        }
+    auto* lm = LanguageManager::getInstance();
+    return lm->translate ("Release_Warning_File_Error_Part1") + path + lm->translate ("Release_Warning_File_Error_Part2")
+           + "\n" + lm->translate (reason);
+}
+
 StyleLayer::StyleLayer (MainComponent& owner)
     : languageManager (LanguageManager::getInstance()), mainComponent (owner)
 {
@@ -65,6 +82,9 @@ void StyleLayer::buildUi()
     titleLabel->setJustification (juce::Justification::centred);
     titleLabel->setTextColour (juce::Colour (grey));
     titleLabel->setBounds (w / 2 - 300, 0, 600, 40);
+    // Hovered for its tooltip (the whole name), while a drag on it still moves the window.
+    titleLabel->setClickable (true);
+    titleLabel->addMouseListener (titleBar.get(), false);
     addAndMakeVisible (*titleLabel);
 
     auto makeTitleButton = [this] (std::unique_ptr<juce::ImageButton>& button, const char* picture,
@@ -101,7 +121,8 @@ void StyleLayer::buildUi()
     sectionBoxFrame = std::make_unique<CustomImageButton>();
     setStylePicture (*sectionBoxFrame, StylePictures::SectionFrame);
     sectionBoxFrame->disableClicks();
-    sectionBoxFrame->setBounds (w / 2 - 61, 4, 122, 32);
+    // Wide enough for the longest section name of every language beside the arrow.
+    sectionBoxFrame->setBounds (w / 2 - 81, 4, 162, 32);
     titleBar->addAndMakeVisible (*sectionBoxFrame);
 
     sectionBox = std::make_unique<CustomComboBox>();
@@ -112,7 +133,7 @@ void StyleLayer::buildUi()
     sectionBox->openTextColour = juce::Colour (0xFFBC3D59);
     sectionBox->arrowColour = juce::Colour (grey);
     sectionBox->arrowOpenColour = juce::Colour (0xFFBC3D59);
-    sectionBox->setBounds (w / 2 - 51, 5, 102, 32);
+    sectionBox->setBounds (w / 2 - 71, 5, 142, 32);
     sectionBox->addListener (this);
     titleBar->addAndMakeVisible (*sectionBox);
 
@@ -278,7 +299,7 @@ void StyleLayer::showOpenDialog()
 {
     FileChoiceRequest request;
     request.title = languageManager->translate ("Open_File");
-    request.start = fileForPath (getStyFolder());
+    request.start = fileForPath (getStyFolder (stylePath));
     request.patterns = openPatterns;
     openChooser.choose (request, [this] (const juce::File& chosen) {
         if (chosen != juce::File() && chosen.getFullPathName().isNotEmpty())
@@ -319,8 +340,7 @@ bool StyleLayer::loadStyle (const juce::String& path, bool fromRelease)
     }
     else if (result != 0)
     {
-        showWarningBox (languageManager->translate ("Error"),
-                        languageManager->translate (result == -1 ? "Format_Error" : "Unknown_Error"), false);
+        showWarningBox (languageManager->translate ("Error"), styleLoadFailureMessage (path, result), false);
         return false;
     }
 

@@ -112,3 +112,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StyleLayer)
 };
+
+// The message of a style that did not load (StyleData::load gave result): the
+// file, and why (cut short, from a newer version, a MIDI file without the
+// style's sections, or not readable as a style).
+juce::String styleLoadFailureMessage (const juce::String& path, int result);

@@ -235,6 +235,19 @@ struct OtsInfo
     std::array<std::shared_ptr<OtsLayerInfo>, 4> layers;
 };
 
+// Why bytes that StyleData::parse refused are no style, as far as their
+// start tells: empty, a container of a newer version, a MIDI file cut short,
+// a MIDI file without the style's setup marker ("SInt"), or anything else.
+enum class StyleFileProblem
+{
+    empty,
+    newerContainer,
+    midiCutShort,
+    midiWithoutSections,
+    other
+};
+StyleFileProblem findStyleFileProblem (const std::vector<uint8_t>& bytes);
+
 class StyleData
 {
 public:

@@ -4,8 +4,10 @@
 #include "style/model/StyleData.h"
 
 #include "shared/FileUtils.h"
+#include "shared/TextUtils.h"
 
 #include <algorithm>
+#include <cctype>
 
 using namespace StyleDefinitions;
 
@@ -226,4 +228,40 @@ void StyleData::tidyUp()
         }
     }
     formatCode = 2;
+}
+
+StyleFileProblem findStyleFileProblem (const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty())
+        return StyleFileProblem::empty;
+    const auto startsWith = [&bytes] (size_t at, std::string_view text) {
+        return bytes.size() >= at + text.size() && std::equal (text.begin(), text.end(), bytes.begin() + (ptrdiff_t) at);
+    };
+    if (startsWith (0, containerMagic))
+    {
+        // "V" and two digits; the known versions read or failed for another reason.
+        const bool numbered = bytes.size() >= 7 && bytes[4] == 'V' && std::isdigit (bytes[5]) != 0 && std::isdigit (bytes[6]) != 0;
+        const int version = numbered ? (bytes[5] - '0') * 10 + (bytes[6] - '0') : 0;
+        return version > (int) containerVersions.size() ? StyleFileProblem::newerContainer : StyleFileProblem::other;
+    }
+    if (! startsWith (0, "MThd"))
+        return StyleFileProblem::other;
+
+    // Chunk after chunk: one that runs past the end was cut.
+    for (uint64_t at = 0; at + 8 <= bytes.size();)
+    {
+        const uint64_t length = (uint64_t (bytes[at + 4]) << 24) | (uint64_t (bytes[at + 5]) << 16)
+                                | (uint64_t (bytes[at + 6]) << 8) | uint64_t (bytes[at + 7]);
+        at += 8 + length;
+        if (at > bytes.size())
+            return StyleFileProblem::midiCutShort;
+    }
+    MidiData data;
+    if (data.read (bytes) < 0)
+        return StyleFileProblem::other;
+    const auto setup = toUpperCase (std::string (setupMarker));
+    for (const auto& meta : data.metaEvents)
+        if (meta->metaType == 0x06 && toUpperCase (std::string (meta->data.begin(), meta->data.end())) == setup)
+            return StyleFileProblem::other;
+    return StyleFileProblem::midiWithoutSections;
 }

@@ -229,6 +229,8 @@ void XlsxReader::readRow (const tinyxml2::XMLElement& row, XlsxSheet& sheet) con
             continue;
         XlsxCell cell;
         const auto type = attribute (*c, "t");
+        // Inline strings carry their text in "is", not "v"; other writers use
+        // them for text cells, so they are read like shared strings.
         if (type == "inlineStr")
         {
             if (const auto* inlineString = c->FirstChildElement ("is"))

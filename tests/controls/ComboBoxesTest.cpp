@@ -60,17 +60,19 @@ TEST_F (ComboTest, ALookThatIsNotOursLeavesNoDanglingLabel)
     EXPECT_EQ (box.textLabel->getTextColour(), juce::Colour (0xFF00FF00));
 }
 
-TEST_F (ComboTest, TextIsCutShortUnlessTheBoxFitsIt)
+TEST_F (ComboTest, TextShrinksToFitTheBoxUnlessCutShort)
 {
     ASSERT_NE (box.textLabel, nullptr);
+    EXPECT_TRUE (box.textLabel->drawsFittedText()) << "two values never look alike as \"Grundton ...\"";
+    box.cutOffText();
     EXPECT_FALSE (box.textLabel->drawsFittedText());
-    box.fitTextToWidth();
-    EXPECT_TRUE (box.textLabel->drawsFittedText());
-    // A new look makes a new label, which fits its text too.
+    // A new look makes a new label, which keeps the box's choice.
     juce::LookAndFeel_V4 plain;
     box.setLookAndFeel (&plain);
     box.setLookAndFeel (nullptr);
     ASSERT_NE (box.textLabel, nullptr);
+    EXPECT_FALSE (box.textLabel->drawsFittedText());
+    box.fitTextToWidth();
     EXPECT_TRUE (box.textLabel->drawsFittedText());
 }
 

@@ -101,6 +101,25 @@ TEST (FitText, DrawsOnlyInsideItsBox)
     EXPECT_GT (countPixels (image, { 100, 5, 150, 30 }, juce::Colours::white, 200), 20);
 }
 
+// A word as wide as its box at 0.7 of the size fits there: the smallest
+// size is tried itself, not only the steps above it (otherwise the word is
+// squeezed and broken inside by the framework).
+TEST (FitText, AWordThatFitsOnlyAtTheSmallestSizeIsLaidOutThere)
+{
+    ScopedSkin skin;
+    const auto font = createAppFont (18.0f);
+    const auto smallest = font.withHeight (18.0f * minimumFitScale);
+    for (const auto* word : { "Fondamentale", "Geschwindigkeit" })
+    {
+        const auto width = smallest.getStringWidthFloat (word) + 0.01f;
+        const auto fitted = fitTextLines (font, juce::String (word) + "\naccordo", width, 36.0f);
+        EXPECT_TRUE (fitted.fits) << word;
+        EXPECT_NEAR (fitted.font.getHeight(), smallest.getHeight(), 0.01f) << word;
+        EXPECT_EQ (fitted.lines, juce::StringArray (juce::String (word), "accordo")) << word;
+        EXPECT_FALSE (fitTextLines (font, word, width - 1.0f, 36.0f).fits) << word;
+    }
+}
+
 TEST (MenuLook, TickedItemShowsRedTextAndNoTickMark)
 {
     CustomSkinColor skin (ColourSet {});

@@ -172,6 +172,45 @@ TEST_F (MessageBoxes, NonBlockingInfoBoxReturnsBeforeTheUserSawIt)
     EXPECT_EQ (alertButtonCaptions (*openAlertWindow()), juce::StringArray ({ tr ("OK") }));
 }
 
+TEST_F (MessageBoxes, IconsStandWholeInsideTheBoxLeftOfTheTextAndAboveTheButtons)
+{
+    REQUIRE_DISPLAY();
+    struct Case
+    {
+        const char* name;
+        juce::Colour colour;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        { "warning", juce::Colour (0xFFBC3D59), [] { showWarningBox ("Error", "The file does not exist!", false); } },
+        { "information", juce::Colour (0xFF2D9C64), [] { showInfoBox ("", "Exported", false); } },
+        { "question", juce::Colour (0xFF2D9C64),
+          [] { showConfirmBox ("Confirm", "The current sound will be lost. Go on?", "YES", "NO", nullptr); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.show();
+        ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() != nullptr; }));
+        auto& box = *openAlertWindow();
+        const auto icon = CustomSkinColor::alertIconArea (box);
+        EXPECT_GE (icon.getWidth(), 32);
+        EXPECT_TRUE (box.getLocalBounds().reduced (8).contains (icon)) << icon.toString();
+        EXPECT_LE (icon.getRight(), 80) << "left of the text";
+        for (auto* child : box.getChildren())
+            if (dynamic_cast<juce::Button*> (child) != nullptr)
+                EXPECT_LT (icon.getBottom(), child->getY()) << "above the buttons";
+
+        // Drawn there, whole, and nowhere else.
+        const auto picture = snapshot (box);
+        const int inside = countPixels (picture, icon.expanded (1), c.colour);
+        EXPECT_GT (inside, icon.getWidth() * icon.getHeight() / 4);
+        EXPECT_EQ (countPixels (picture, picture.getBounds(), c.colour), inside);
+        keepPicture (picture, juce::String ("message_box_") + c.name + ".png");
+        closeAllAlertWindows();
+    }
+}
+
 // --- overlay dialogs ----------------------------------------------------------------------
 
 namespace

@@ -14,6 +14,7 @@
 #include "voice/editor/VoiceLayer.h"
 
 #include "ControlTestSupport.h"
+#include "TextFitSupport.h"
 
 #include <algorithm>
 
@@ -21,81 +22,10 @@ using namespace hvtest;
 
 namespace
 {
-const char* const languageNames[] = { "", "English", "Chinese", "Portuguese", "Spanish",
-                                      "Italian", "Dutch", "German", "French" };
-
-// One drawn text: where (in the root's coordinates), in what font, placed
-// how, and whether the control shrinks it to fit.
-struct DrawnText
-{
-    juce::String owner, text;
-    juce::Rectangle<int> area;
-    juce::Font font;
-    int justification;
-    bool shrinks;
-
-    juce::Font drawnFont() const { return shrinks ? fontToFit (font, text, (float) area.getWidth()) : font; }
-    // The part of its area the text covers across (a short text in a wide
-    // area leaves the rest free for its neighbour).
-    juce::Rectangle<int> inkArea() const
-    {
-        const int width = juce::jmin (area.getWidth(), (int) std::ceil (drawnFont().getStringWidthFloat (text)));
-        return juce::Justification (justification).appliedToRectangle (area.withWidth (width), area)
-            .withY (area.getY())
-            .withHeight (area.getHeight());
-    }
-};
-
-// The translated texts on screen below the root, outside the skipped
-// components: labels, button captions and the text of combo boxes.
-std::vector<DrawnText> drawnTexts (juce::Component& root, const std::vector<const juce::Component*>& skipped)
-{
-    std::vector<DrawnText> found;
-    std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
-        if (&c != &root && (! c.isVisible() || std::find (skipped.begin(), skipped.end(), &c) != skipped.end()))
-            return;
-        const auto origin = root.getLocalPoint (&c, juce::Point<int>());
-        if (auto* label = dynamic_cast<CustomLabel*> (&c); label != nullptr && label->getText().isNotEmpty())
-        {
-            // A combo box's text is its label's, checked here.
-            found.push_back ({ label->getTextKey().isNotEmpty() ? label->getTextKey() : label->getText(), label->getText(),
-                               label->getTextArea() + origin, label->getLabelFont(), label->getJustification(),
-                               label->drawsFittedText() });
-        }
-        else if (auto* button = dynamic_cast<CustomImageButton*> (&c); button != nullptr && button->getText().isNotEmpty())
-        {
-            found.push_back ({ button->getTextKey().isNotEmpty() ? button->getTextKey() : button->getText(),
-                               button->getText(),
-                               button->getCaptionArea().getIntersection (button->getLocalBounds()) + origin,
-                               button->getFont(), button->getJustification(), true });
-        }
-        for (auto* child : c.getChildren())
-            visit (*child);
-    };
-    visit (root);
-    return found;
-}
-
-void expectFits (const DrawnText& t, const char* language)
-{
-    const auto width = (float) t.area.getWidth();
-    const auto font = t.drawnFont();
-    EXPECT_LE (font.getStringWidthFloat (t.text), width + 0.5f)
-        << language << ": \"" << t.text << "\" (" << t.owner << ") does not fit " << t.area.getWidth()
-        << " pixels even at " << font.getHeight() << " pixels high";
-}
-
 void expectAllFitAndNoneOverlaps (juce::Component& root, const char* language,
                                   const std::vector<const juce::Component*>& skipped = {})
 {
-    const auto texts = drawnTexts (root, skipped);
-    for (const auto& t : texts)
-        expectFits (t, language);
-    for (size_t i = 0; i < texts.size(); ++i)
-        for (size_t j = i + 1; j < texts.size(); ++j)
-            EXPECT_FALSE (texts[i].inkArea().intersects (texts[j].inkArea()))
-                << language << ": \"" << texts[i].text << "\" " << texts[i].inkArea().toString() << " runs into \""
-                << texts[j].text << "\" " << texts[j].inkArea().toString();
+    expectTextsWhole (root, language, skipped);
 }
 
 // A picture of the component, kept as name.png in HV_SNAPSHOT_DIR when it is set.

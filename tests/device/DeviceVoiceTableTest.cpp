@@ -129,13 +129,28 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (PresetKindCase { { 0, 0, 0 }, "121/0/0" },      // bank 0: a voice, not the kit below it
                        PresetKindCase { { 0, 0, 8 }, "121/0/8" },
                        PresetKindCase { { 121, 5, 0 }, "121/1/0" },
-                       PresetKindCase { { 127, 0, 8 }, "121/0/8" },    // above every bank: still a voice
+                       PresetKindCase { { 127, 1, 8 }, "121/0/8" },    // above every bank: still a voice
+                       // The drum banks of GM2 and XG files ask for kits.
+                       PresetKindCase { { 127, 0, 8 }, "kit 120/0/8" },
+                       PresetKindCase { { 126, 0, 0 }, "kit 120/0/0" },
+                       PresetKindCase { { 127, 0, 5 }, "kit 120/0/0" },
                        PresetKindCase { { 120, 0, 0 }, "kit 120/0/0" },
                        PresetKindCase { { 120, 1, 8 }, "kit 120/0/8" }, // kits by the same nearest-bank rule
                        PresetKindCase { { 120, 9, 8 }, "kit 120/2/8" },
                        PresetKindCase { { 120, 0, 1 }, "kit 120/0/0" }, // no kit of the program: the one below
                        PresetKindCase { { 120, 3, 100 }, "kit 120/2/8" },
                        PresetKindCase { { 0, 0, 2 }, "none" }));         // no voice of the program
+
+TEST (FindVoices, ADrumBankOfOtherInstrumentsFindsTheKitUnlessTheTableHoldsThatBank)
+{
+    auto lists = listsWithKits();
+    EXPECT_EQ (nameOf (DeviceVoiceTable::findVoices (lists, { 127, 0, 8 })), "kit 120/0/8");
+    EXPECT_EQ (nameOf (DeviceVoiceTable::findVoices (lists, { 126, 0, 0 })), "kit 120/0/0");
+    // A keyboard whose own list has voices in bank 127 keeps them.
+    lists.presetCategories[1].voices.push_back (voice ("127/0/8", 127, 0, 8));
+    EXPECT_EQ (nameOf (DeviceVoiceTable::findVoices (lists, { 127, 0, 8 })), "127/0/8");
+    EXPECT_EQ (nameOf (DeviceVoiceTable::nearestPresetVoice (lists, { 127, 0, 0 })), "121/1/0");
+}
 
 TEST (NearestPresetVoice, AKitRequestBelowEveryKitHasNone)
 {

@@ -241,6 +241,14 @@ protected:
     void TearDown() override { folderSettings() = saved; }
 
     juce::String documents() const { return AppFolders::get().DocumentsFolder; }
+    // Where a chooser starts when nothing else is known: the documents folder,
+    // or the home folder on a system without one.
+    juce::String fallback() const
+    {
+        return juce::File (documents()).isDirectory()
+                   ? documents()
+                   : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+    }
     juce::String gone() const { return dir.child ("gone").getFullPathName(); }
 
     hvtest::TempDir dir;
@@ -273,7 +281,7 @@ TEST_P (FolderSettingsSetterTest, SetterStoresFieldAndLastFolderAndGetterOffersI
     EXPECT_EQ (c.getter(), existing.getFullPathName());
 }
 
-#define HV_SETTER_CASE(Name) SetterCase { #Name, &set##Name, &FolderSettings::Name, &get##Name }
+#define HV_SETTER_CASE(Name) SetterCase { #Name, &set##Name, &FolderSettings::Name, [] { return get##Name(); } }
 INSTANTIATE_TEST_SUITE_P (
     AllTwelve, FolderSettingsSetterTest,
     ::testing::Values (HV_SETTER_CASE (StyFolder), HV_SETTER_CASE (StyScpFolder), HV_SETTER_CASE (StyQsFolder),
@@ -287,8 +295,8 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST_F (FolderSettingsRecordTest, ResolveFolderFallbacks)
 {
-    // empty, no LastFolder -> documents
-    EXPECT_EQ (resolveFolder ({}), documents());
+    // empty, no LastFolder -> documents (or home)
+    EXPECT_EQ (resolveFolder ({}), fallback());
     // empty -> LastFolder when it exists
     folderSettings().LastFolder = other.getFullPathName();
     EXPECT_EQ (resolveFolder ({}), other.getFullPathName());
@@ -298,12 +306,48 @@ TEST_F (FolderSettingsRecordTest, ResolveFolderFallbacks)
     ASSERT_TRUE (file.create().wasOk());
     EXPECT_EQ (resolveFolder (file.getFullPathName()), file.getFullPathName());
     // a vanished folder -> documents, not LastFolder
-    EXPECT_EQ (resolveFolder (gone()), documents());
+    EXPECT_EQ (resolveFolder (gone()), fallback());
     // a Windows path from another machine does not exist here
-    EXPECT_EQ (resolveFolder ("C:\\Users\\u\\Music"), documents());
+    EXPECT_EQ (resolveFolder ("C:\\Users\\u\\Music"), fallback());
     // empty, and LastFolder vanished -> documents
     folderSettings().LastFolder = gone();
+    EXPECT_EQ (resolveFolder ({}), fallback());
+}
+
+TEST_F (FolderSettingsRecordTest, TheOpenDocumentsFolderComesBeforeTheLastFolderOfAnotherKind)
+{
+    folderSettings().LastFolder = other.getFullPathName();
+    const auto document = existing.getChildFile ("Piano.voi").getFullPathName();
+    // No folder of the kind yet, or one that vanished: the document's folder.
+    EXPECT_EQ (resolveFolder ({}, document), existing.getFullPathName());
+    EXPECT_EQ (resolveFolder (gone(), document), existing.getFullPathName());
+    // The kind's own folder first.
+    EXPECT_EQ (resolveFolder (other.getFullPathName(), document), other.getFullPathName());
+    // A document in a folder that is gone counts for nothing.
+    EXPECT_EQ (resolveFolder ({}, dir.child ("gone").getChildFile ("x.voi").getFullPathName()), other.getFullPathName());
+    setSoundFolder ({});
+    folderSettings().SoundFolder = {};
+    EXPECT_EQ (getSoundFolder (document), existing.getFullPathName());
+    EXPECT_EQ (getStyFolder (document), existing.getFullPathName());
+}
+
+TEST_F (FolderSettingsRecordTest, WithoutADocumentsFolderChoosersStartAtHome)
+{
+    // The test run has a home of its own: its documents folder is made and removed here.
+    const juce::File documentsFolder (documents());
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_TRUE (documentsFolder.isAChildOf (home)) << documents();
+    const bool existed = documentsFolder.isDirectory();
+
+    documentsFolder.deleteRecursively();
+    EXPECT_EQ (resolveFolder ({}), home.getFullPathName());
+    EXPECT_EQ (getSoundFolder(), home.getFullPathName());
+    EXPECT_TRUE (juce::File (getSoundFolder()).isDirectory());
+
+    ASSERT_TRUE (documentsFolder.createDirectory().wasOk());
     EXPECT_EQ (resolveFolder ({}), documents());
+    if (! existed)
+        documentsFolder.deleteRecursively();
 }
 
 TEST_F (FolderSettingsRecordTest, AnEmptyFieldOffersTheLastFolderOfAnyKind)
@@ -331,7 +375,7 @@ TEST_F (FolderSettingsRecordTest, ReleaseFoldersFallBackToTheTargetFolderOnlyWhe
 
     // a field that names a vanished folder is not replaced by the target folder
     folderSettings().ReleaseMpkFolder = gone();
-    EXPECT_EQ (getReleaseMpkFolder(), documents());
+    EXPECT_EQ (getReleaseMpkFolder(), fallback());
 }
 
 TEST_F (FolderSettingsRecordTest, StyleFolderFallbackAlsoResolves)
@@ -339,5 +383,5 @@ TEST_F (FolderSettingsRecordTest, StyleFolderFallbackAlsoResolves)
     // StyQsFolder empty, StyFolder vanished -> documents (the style folder is not skipped)
     folderSettings().StyFolder = gone();
     folderSettings().LastFolder = other.getFullPathName();
-    EXPECT_EQ (getStyQsFolder(), documents());
+    EXPECT_EQ (getStyQsFolder(), fallback());
 }

@@ -40,25 +40,27 @@ void VoiceEditCommonKeyboardLayer::buildControls()
         byteControls.push_back ({ &addValueButton (x, 108), byte, &d.values64To127 });
     };
 
+    // Captions reach left over the free space before them, so that the
+    // long compound words of some languages stay whole and readable.
     addSectionTitle ("Voice_Common_Keyboard_Keyboard_Title", 10, 0, 90);
-    addCaption ("Voice_Common_Keyboard_Keyboard_RightOctave", 60, 61, 80);
-    addCaption ("Voice_Common_Keyboard_Keyboard_LeftOctave", 410, 61, 80);
+    addCaption ("Voice_Common_Keyboard_Keyboard_RightOctave", 10, 61, 130);
+    addCaption ("Voice_Common_Keyboard_Keyboard_LeftOctave", 260, 61, 230);
     rightOctaveCombo = octaveCombo (150);
     leftOctaveCombo = octaveCombo (500);
-    sustain ("Voice_Common_Keyboard_Keyboard_PanelSustain", 60, 80, 150, panelSustainByte);
-    sustain ("Voice_Common_Keyboard_Keyboard_PedalSustain", 410, 80, 500, pedalSustainByte);
+    sustain ("Voice_Common_Keyboard_Keyboard_PanelSustain", 10, 130, 150, panelSustainByte);
+    sustain ("Voice_Common_Keyboard_Keyboard_PedalSustain", 260, 230, 500, pedalSustainByte);
     sustain ("Voice_Common_Keyboard_Keyboard_HalfPedalSustain", 760, 115, 880, halfPedalSustainByte);
 
     addSectionTitle ("Voice_Common_Keyboard_Velocity_Title", 10, 184, 90);
-    addCaption ("Voice_Common_Keyboard_Velocity_Slope", 70, 245, 70);
+    addCaption ("Voice_Common_Keyboard_Velocity_Slope", 10, 245, 130);
     byteControls.push_back ({ &addValueButton (150, 245), velocitySlopeByte, &d.values0To127 });
-    addCaption ("Voice_Common_Keyboard_Velocity_Offset", 420, 245, 70);
+    addCaption ("Voice_Common_Keyboard_Velocity_Offset", 260, 245, 230);
     byteControls.push_back ({ &addValueButton (500, 245), velocityOffsetByte, &d.values0To127 });
 
     playModeCombo = &addCombo (150, 390, 170);
     addKeyItems (*playModeCombo, d.playModes);
     addSectionTitle ("Voice_Common_Keyboard_PlayMode_Title", 10, 329, 90);
-    addCaption ("Voice_Common_Keyboard_PlayMode_PlayMode", 60, 390, 80);
+    addCaption ("Voice_Common_Keyboard_PlayMode_PlayMode", 10, 390, 130);
     portamentoCaption = &addCaption ("Voice_Common_Keyboard_PlayMode_PortamentoTime", 380, 390, 115);
     portamentoButton = &addValueButton (500, 390);
     byteControls.push_back ({ portamentoButton, portamentoByte, &d.values0To127 });

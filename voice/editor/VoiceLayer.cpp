@@ -76,6 +76,8 @@ VoiceLayer::~VoiceLayer()
     openButton.reset();
     newButton.reset();
     saveButton.reset();
+    stopTimer();
+    audioNotice.reset();
     fileNameLabel.reset();
     titleBar.reset();
 }
@@ -99,6 +101,16 @@ void VoiceLayer::createTitleBar()
     fileNameLabel->setClickable (true);
     fileNameLabel->addMouseListener (titleBar.get(), false);
     addAndMakeVisible (*fileNameLabel);
+
+    // Left of the file buttons, clear of the file name (at most 32 characters).
+    audioNotice = std::make_unique<CustomLabel>();
+    audioNotice->setBounds (w - 330, 0, 170, titleHeight);
+    audioNotice->setFont (createAppFont (16.0f));
+    audioNotice->setJustification (juce::Justification::centredRight);
+    audioNotice->setTextColour (juce::Colour (0xFFBC3D59));
+    audioNotice->setTextKey ("No_Audio_Output_Device");
+    audioNotice->setText (t ("No_Audio_Output_Device"), juce::dontSendNotification);
+    addChildComponent (*audioNotice);
 
     const std::tuple<std::unique_ptr<juce::ImageButton>*, const char*, int, int> buttons[] = {
         { &saveButton, VoicePictures::Save, w - 90, 20 },
@@ -221,10 +233,23 @@ void VoiceLayer::pageEntered()
     voice->sendCommonToDevice(); // sends only while linked
     if (auto* audio = AudioController::getInstance())
         audio->reopenOutputDevice();
+    // Without an output the preview is silent: the page says why, until the
+    // device dialog opens one.
+    showAudioNotice();
+    startTimer (500);
 }
+
+void VoiceLayer::showAudioNotice()
+{
+    const auto* audio = AudioController::existingInstance();
+    audioNotice->setVisible (audio == nullptr || audio->getOutputDeviceName().isEmpty());
+}
+
+void VoiceLayer::timerCallback() { showAudioNotice(); }
 
 void VoiceLayer::pageLeft()
 {
+    stopTimer();
     releaseHeldKeys();
     voice->stopPreviewEngine();
     if (auto* audio = AudioController::getInstance())
@@ -286,7 +311,7 @@ FileChoiceRequest VoiceLayer::openRequest() const
 {
     FileChoiceRequest request;
     request.title = t ("Open_File");
-    request.start = juce::File (getSoundFolder());
+    request.start = juce::File (getSoundFolder (filePath));
     request.patterns = getOpenPatterns();
     return request;
 }
@@ -333,11 +358,29 @@ void VoiceLayer::handleMessage (const juce::Message& message)
         showOpenResult (m->ok, m->path);
 }
 
-void VoiceLayer::showOpenResult (bool ok, const juce::String& path) { showResult (ok, path, t ("Error")); }
+juce::String voiceOpenFailureMessage (const juce::String& path)
+{
+    const auto kit = fileForPath (path).hasFileExtension (".kit;.kpt");
+    const char* reason = "Format_Error";
+    switch (findVoiceFileProblem (path))
+    {
+        case VoiceFileProblem::unreadable: reason = fileForPath (path).existsAsFile() ? "File_Cut_Short_Hint" : "File_Not_Exist"; break;
+        case VoiceFileProblem::notThisKind: reason = kit ? "Voice_File_Not_Kit_Hint" : "Voice_File_Not_Voice_Hint"; break;
+        case VoiceFileProblem::newerVersion: reason = "File_Version_Too_High_Hint"; break;
+        case VoiceFileProblem::cutShort: reason = "File_Cut_Short_Hint"; break;
+        case VoiceFileProblem::damaged: break;
+    }
+    return t ("Release_Warning_File_Error_Part1") + path + t ("Release_Warning_File_Error_Part2") + "\n" + t (reason);
+}
+
+void VoiceLayer::showOpenResult (bool ok, const juce::String& path)
+{
+    showResult (ok, path, ok ? juce::String() : voiceOpenFailureMessage (path));
+}
 
 void VoiceLayer::showOpenedVoice (bool ok, const juce::String& path)
 {
-    showResult (ok, path, t ("Release_Warning_File_Error_Part1") + path + t ("Release_Warning_File_Error_Part2"));
+    showResult (ok, path, ok ? juce::String() : voiceOpenFailureMessage (path));
 }
 
 void VoiceLayer::showResult (bool ok, const juce::String& path, const juce::String& failureMessage)
@@ -393,7 +436,8 @@ void VoiceLayer::saveVoice()
 {
     FileChoiceRequest request;
     request.title = t ("Save_File");
-    request.start = filePath.isEmpty() ? juce::File() : fileForPath (filePath);
+    // A new voice starts in the sound folder rather than wherever the program runs.
+    request.start = filePath.isEmpty() ? juce::File (getSoundFolder()) : fileForPath (filePath);
     request.patterns = "*" + voice->fileExtension();
     request.save = true;
     saveChooser.choose (request, [this] (const juce::File& chosen) {

@@ -29,7 +29,8 @@ class VoiceLayer : public juce::Component,
                    public MIDIControllerDelegate,
                    public VoiceCreateOpenDelegate,
                    public juce::MessageListener,
-                   public VoiceWaitingWindowDelegate
+                   public VoiceWaitingWindowDelegate,
+                   private juce::Timer
 {
 public:
     static constexpr int commonArea = 0, sampleArea = 1;
@@ -53,6 +54,8 @@ public:
     // the whole name as tooltip.
     void updateFileNameLabel();
 
+    // Entering starts the preview and opens the chosen audio output; while
+    // there is no output the title strip says so ("No_Audio_Output_Device").
     void pageEntered();
     void pageLeft();
 
@@ -81,6 +84,7 @@ public:
     VoiceFrontPage* getFrontPage() const { return frontPage.get(); }
     VoiceTitleBar* getTitleBar() const { return titleBar.get(); }
     CustomLabel* getFileNameLabel() const { return fileNameLabel.get(); }
+    CustomLabel* getAudioNotice() const { return audioNotice.get(); }
     juce::ImageButton* getOpenButton() const { return openButton.get(); }
     juce::ImageButton* getNewButton() const { return newButton.get(); }
     juce::ImageButton* getSaveButton() const { return saveButton.get(); }
@@ -114,6 +118,10 @@ private:
     void showVoice();
     // Releases the on-screen keys still held, on the preview too.
     void releaseHeldKeys();
+    // The notice of a missing audio output, shown or hidden; checked again
+    // while the page is shown, since the device dialog can open one.
+    void showAudioNotice();
+    void timerCallback() override;
 
     MainComponent& mainComponent;
     CurrentVoice* voice;
@@ -129,9 +137,15 @@ private:
     int currentArea = sampleArea;
     juce::String filePath;
     std::vector<OpenEntry> openEntries;
+    // Shown while the page is and no audio output is open.
+    std::unique_ptr<CustomLabel> audioNotice;
 
     JUCE_DECLARE_NON_COPYABLE (VoiceLayer)
 };
+
+// The message of an open that failed: the file, and why it did not open
+// (not a voice or kit file, cut short, from a newer version, or damaged).
+juce::String voiceOpenFailureMessage (const juce::String& path);
 
 // What the file-name label shows for a path: the base name and extension,
 // the base name cut to fit 32 characters; and the whole name (the tooltip).

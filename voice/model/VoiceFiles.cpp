@@ -760,3 +760,48 @@ bool VoiceManager::readKptFromBytes (const uint8_t* bytes, size_t size, bool reu
 {
     return readKit (bytes, size, true, reuseSamples);
 }
+
+// --- Why a file does not open -------------------------------------------------------------
+
+VoiceFileProblem findVoiceFileProblem (const juce::String& path)
+{
+    const auto extension = fileForPath (path).getFileExtension().toLowerCase();
+    const char* magic = extension == ".voi"   ? voiMagic
+                        : extension == ".vpi" ? vpiMagic
+                        : extension == ".kit" ? kitMagic
+                        : extension == ".kpt" ? kptMagic
+                                              : nullptr;
+    auto bytes = readFileBytes (path);
+    if (bytes.empty())
+        return VoiceFileProblem::unreadable;
+    if (magic == nullptr || std::memcmp (bytes.data(), magic, std::min<size_t> (4, bytes.size())) != 0)
+        return VoiceFileProblem::notThisKind;
+    if (bytes.size() < 4)
+        return VoiceFileProblem::cutShort;
+
+    // "V01" and a zero byte; a later writer counts up.
+    if (bytes.size() >= 8 && bytes[4] == 'V' && juce::CharacterFunctions::isDigit ((char) bytes[5])
+        && juce::CharacterFunctions::isDigit ((char) bytes[6]) && bytes[7] == 0
+        && (bytes[5] - '0') * 10 + (bytes[6] - '0') > 1)
+        return VoiceFileProblem::newerVersion;
+
+    // The sample section ends the file: a file cut short loses it first.
+    if (bytes.size() < bodyAt)
+        return VoiceFileProblem::cutShort;
+    const uint32_t offset = readU32LE (bytes.data() + sectionOffsetAt);
+    if (uint64_t (offset) + 4 > bytes.size())
+        return VoiceFileProblem::cutShort;
+    if (extension == ".vpi" || extension == ".kpt")
+        unscrambleVoiceData (bytes, offset);
+    const uint32_t count = readU32LE (bytes.data() + offset);
+    const uint64_t tableEnd = uint64_t (offset) + 4 + uint64_t (count) * sampleEntrySize;
+    if (tableEnd > bytes.size())
+        return VoiceFileProblem::cutShort;
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        const uint8_t* entry = bytes.data() + offset + 4 + size_t (j) * sampleEntrySize;
+        if (tableEnd + readU32LE (entry) + readU32LE (entry + 4) > bytes.size())
+            return VoiceFileProblem::cutShort;
+    }
+    return VoiceFileProblem::damaged;
+}

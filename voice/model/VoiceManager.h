@@ -51,6 +51,19 @@ public:
     virtual void realTimeVelocityChanged() {}
 };
 
+// Why a voice or kit file did not open, as far as its header and sample
+// section tell: unreadable (missing or empty), not of the kind its extension
+// names, written by a newer version, cut short, or otherwise damaged.
+enum class VoiceFileProblem
+{
+    unreadable,
+    notThisKind,
+    newerVersion,
+    cutShort,
+    damaged
+};
+VoiceFileProblem findVoiceFileProblem (const juce::String& path);
+
 class VoiceManager
 {
 public:

@@ -35,6 +35,21 @@ AudioController::AudioController() : deviceManager (std::make_unique<juce::Audio
     deviceManager->initialiseWithDefaultDevices (0, 2);
     getOutputDeviceNames();
     deviceManager->addChangeListener (this);
+    adoptOpenedOutput();
+}
+
+void AudioController::adoptOpenedOutput()
+{
+    // The output the manager opened at start-up plays the preview, as if the
+    // user had chosen it in the device dialog.
+    auto* device = deviceManager->getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    outputDeviceName = device->getName();
+    lastError = openOutput (outputDeviceName);
+    if (lastError.isNotEmpty())
+        outputDeviceName.clear();
+    setAudioChannels();
 }
 
 AudioController::~AudioController()

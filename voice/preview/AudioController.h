@@ -21,7 +21,10 @@ public:
     static constexpr double previewRate = 44100.0;
 
     // Creates the device manager (opened on the default output, 2 channels,
-    // no inputs) and the controller on first use; null once shutdownAudio has begun.
+    // no inputs) and the controller on first use; null once shutdownAudio has
+    // begun. The default output, when one opened, is the chosen output with
+    // the controller as its source, so the preview sounds from the start.
+    // Without any output the chosen name stays empty.
     static AudioController* getInstance();
     // The controller when it exists; creates nothing (any thread).
     static AudioController* existingInstance();
@@ -77,6 +80,8 @@ private:
     ~AudioController() override;
 
     void replaceDeviceTypes();
+    // Makes the output open after start-up the chosen one and attaches to it.
+    void adoptOpenedOutput();
     // Makes the output's type current and opens it as the chosen device.
     juce::String openOutput (const juce::String& name);
     // Attaches this controller to the device as its source, once.

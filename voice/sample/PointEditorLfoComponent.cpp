@@ -95,11 +95,40 @@ PointEditorLfoComponent::PointEditorLfoComponent() : languageManager (LanguageMa
 
 PointEditorLfoComponent::~PointEditorLfoComponent() { rows.clear(); }
 
+PointEditorLfoComponent::Shape PointEditorLfoComponent::waveShapeOf (int wave, juce::Random& random)
+{
+    const double pi = juce::MathConstants<double>::pi;
+    Shape shape;
+    switch (wave)
+    {
+        case 0:
+            for (int k = 0; k <= 100; ++k)
+            {
+                const double u = k / 100.0;
+                shape.add ({ u, 0.5 + 0.5 * std::sin (-3.0 * pi * u - pi / 2.0) });
+            }
+            break;
+        case 1:
+            shape = shapeOf ({ { 0, 0 }, { 1.0 / 6, 0 }, { 1.0 / 6, 1 }, { 0.5, 1 }, { 0.5, 0 }, { 5.0 / 6, 0 }, { 5.0 / 6, 1 }, { 1, 1 } });
+            break;
+        case 2: shape = shapeOf ({ { 0, 0 }, { 1.0 / 3, 1 }, { 2.0 / 3, 0 }, { 1, 1 } }); break;
+        case 3:
+            shape = shapeOf ({ { 0, 0 }, { 0, 1 }, { 1.0 / 3, 0 }, { 1.0 / 3, 1 }, { 2.0 / 3, 0 }, { 2.0 / 3, 1 }, { 1, 0 }, { 1, 1 } });
+            break;
+        default:
+            shape.add ({ 0, 0 });
+            for (int k = 1; k <= 9; ++k)
+                shape.add ({ k / 10.0, random.nextDouble() });
+            shape.add ({ 1, 1 });
+            break;
+    }
+    return shape;
+}
+
 void PointEditorLfoComponent::buildShapes()
 {
     flatShape = shapeOf ({ { 0.0, 0.5 }, { 1.0, 0.5 } });
     fadeInShape.clear();
-    waveShape.clear();
     const double pi = juce::MathConstants<double>::pi;
     // The time, and a count so that two rebuilds in one millisecond differ too.
     static juce::int64 rebuilds = 0;
@@ -111,34 +140,27 @@ void PointEditorLfoComponent::buildShapes()
             {
                 const double u = k / 100.0;
                 fadeInShape.add ({ u, 0.5 + 0.5 * u * std::sin (-4.5 * pi * u) });
-                waveShape.add ({ u, 0.5 + 0.5 * std::sin (-3.0 * pi * u - pi / 2.0) });
             }
             break;
         case 1:
             fadeInShape = shapeOf ({ { 0, 0.5 }, { 0, 0.4 }, { 2.0 / 9, 0.4 }, { 2.0 / 9, 0.7 }, { 4.0 / 9, 0.7 }, { 4.0 / 9, 0.2 },
                             { 6.0 / 9, 0.2 }, { 6.0 / 9, 0.9 }, { 8.0 / 9, 0.9 }, { 8.0 / 9, 0 }, { 1, 0 } });
-            waveShape = shapeOf ({ { 0, 0 }, { 1.0 / 6, 0 }, { 1.0 / 6, 1 }, { 0.5, 1 }, { 0.5, 0 }, { 5.0 / 6, 0 }, { 5.0 / 6, 1 }, { 1, 1 } });
             break;
         case 2:
             fadeInShape = shapeOf ({ { 0, 0.5 }, { 1.0 / 9, 0.4 }, { 1.0 / 3, 0.7 }, { 5.0 / 9, 0.2 }, { 7.0 / 9, 0.9 }, { 1, 0 } });
-            waveShape = shapeOf ({ { 0, 0 }, { 1.0 / 3, 1 }, { 2.0 / 3, 0 }, { 1, 1 } });
             break;
         case 3:
             fadeInShape = shapeOf ({ { 0, 0.5 }, { 1.0 / 9, 0.4 }, { 1.0 / 9, 0.6 }, { 1.0 / 3, 0.3 }, { 1.0 / 3, 0.7 },
                             { 5.0 / 9, 0.2 }, { 5.0 / 9, 0.8 }, { 7.0 / 9, 0.1 }, { 7.0 / 9, 0.9 }, { 1, 0 } });
-            waveShape = shapeOf ({ { 0, 0 }, { 0, 1 }, { 1.0 / 3, 0 }, { 1.0 / 3, 1 }, { 2.0 / 3, 0 }, { 2.0 / 3, 1 }, { 1, 0 }, { 1, 1 } });
             break;
         default:
             fadeInShape.add ({ 0, 0.5 });
             for (int k = 1; k <= 9; ++k)
                 fadeInShape.add ({ k / 10.0, 0.5 + (random.nextDouble() - 0.5) * k / 10.0 });
             fadeInShape.add ({ 1, 0 });
-            waveShape.add ({ 0, 0 });
-            for (int k = 1; k <= 9; ++k)
-                waveShape.add ({ k / 10.0, random.nextDouble() });
-            waveShape.add ({ 1, 1 });
             break;
     }
+    waveShape = waveShapeOf (wave, random);
 }
 
 void PointEditorLfoComponent::setPoints (const LfoPointMap& newPoints, int newWave)

@@ -94,6 +94,9 @@ public:
     const Shape& getWaveShape() const { return waveShape; }
 
     void buildShapes();
+    // The shape the wave segment shows for a wave: 0 sine, 1 square,
+    // 2 triangle, 3 rising saw, 4 and above random values from the generator.
+    static Shape waveShapeOf (int wave, juce::Random& random);
     // Sets the point of that index from an x pixel (the points after it move along).
     void dragPoint (int index, juce::Point<float> position);
 

@@ -101,9 +101,10 @@ void PointEditorVC::layoutLabels()
     placeAxisLabel (*this, velocityLabel, "Voice_Sample_Param_Name_Filter_VelocityCutoff_Velocity_Pic",
                     juce::Justification::topRight,
                     { (int) (plotX + plotWidth - 100), (int) (plotY + plotHeight + 5), 100, 20 });
+    // Turned, the label runs down the whole height of the editor, so that a
+    // long word stays inside it; its text is centred along it.
     placeAxisLabel (*this, cutoffLabel, "Voice_Sample_Param_Name_Filter_VelocityCutoff_Cutoff_Pic",
-                    juce::Justification::bottomRight,
-                    { (int) (plotX + plotWidth + 25), (int) (plotY + plotHeight - 100), 100, 20 });
+                    juce::Justification::centred, { (int) (plotX + plotWidth + 25), 0, (int) h, 20 });
     cutoffLabel.setTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi,
                                                                (float) cutoffLabel.getX(), (float) cutoffLabel.getY()));
 }

@@ -178,20 +178,22 @@ void VoiceEditSampleBasicLayer::buildPage()
     velocityRangeCell->addAndMakeVisible (*velocityRangeCell->button);
     registerCell (*velocityRangeCell, true, true, false);
 
-    fullVelocityCell = makeToggleCell ({ 370, 0, 130, 54 }, "Voice_Sample_Param_VelocityLevel", { 55, 0, 60, 54 },
+    // The switches stand side by side, each caption as wide as its longest
+    // translation needs; the shift buttons keep to the page's right edge.
+    fullVelocityCell = makeToggleCell ({ 365, 0, 112, 54 }, "Voice_Sample_Param_VelocityLevel", { 50, 0, 62, 54 },
                                        "Voice_Sample_Param_Hint_VelocityLevel", false, true, false);
-    repeatCell = makeToggleCell ({ 495, 0, 120, 54 }, "Voice_Sample_Param_Name_Repeat", { 60, 0, 65, 54 },
+    repeatCell = makeToggleCell ({ 477, 0, 134, 54 }, "Voice_Sample_Param_Name_Repeat", { 50, 0, 84, 54 },
                                  "Voice_Sample_Param_Hint_Repeat", false, true, true);
-    g9Cell = makeToggleCell ({ 620, 0, 120, 54 }, "Voice_Sample_Param_Name_G9Sp", { 60, 0, 170, 54 },
+    g9Cell = makeToggleCell ({ 611, 0, 90, 54 }, "Voice_Sample_Param_Name_G9Sp", { 50, 0, 40, 54 },
                              "Voice_Sample_Param_Hint_G9Sp", false, true, true);
-    keyOffCell = makeToggleCell ({ 735, 0, 130, 54 }, "Voice_Sample_Param_Name_KeyOff", { 55, 0, 60, 54 },
+    keyOffCell = makeToggleCell ({ 701, 0, 120, 54 }, "Voice_Sample_Param_Name_KeyOff", { 50, 0, 66, 54 },
                                  "Voice_Sample_Param_Hint_KeyOff", true, true, false);
 
     shiftCell = std::make_unique<ShiftCell>();
-    shiftCell->setBounds (835, 0, 300, 54);
-    shiftCell->caption = makeCaption (*shiftCell, "Voice_Sample_Param_Name_Shift", { 0, 0, 65, 54 },
+    shiftCell->setBounds (821, 0, 290, 54);
+    shiftCell->caption = makeCaption (*shiftCell, "Voice_Sample_Param_Name_Shift", { 0, 0, 100, 54 },
                                       juce::Justification::centredRight);
-    const std::pair<const char*, int> shifts[] = { { "-12", 70 }, { "-1", 120 }, { "+1", 170 }, { "+12", 220 } };
+    const std::pair<const char*, int> shifts[] = { { "-12", 104 }, { "-1", 150 }, { "+1", 196 }, { "+12", 242 } };
     const auto face = boxPicture (42, 32, juce::Colour (0xFF262626));
     const auto pressed = boxPicture (42, 32, juce::Colour (greenColour).withAlpha ((juce::uint8) 0x80));
     for (size_t i = 0; i < shiftCell->buttons.size(); ++i)

@@ -72,15 +72,15 @@ void VoiceEditSampleFilterLayer::buildPage()
                                    { 0, 0, 30, 40 }, true, { 30, 5 }, "Voice_Sample_Param_Hint_Filter_Q", this);
 
     fegSwitchCell = makeSwitchCell ({ 10, 64, 72, 22 }, "Voice_Sample_Param_Name_Feg", "Voice_Sample_Param_Hint_Feg", this);
-    fegDepthCell = makeValueCell ({ 384, 54, 140, 40 }, "Voice_Sample_Param_Name_FegDepth", { 0, 0, 80, 40 }, false,
-                                  { 90, 5 }, "Voice_Sample_Param_Hint_FegDepth", this);
+    fegDepthCell = makeValueCell ({ 304, 54, 220, 40 }, "Voice_Sample_Param_Name_FegDepth", { 0, 0, 160, 40 }, false,
+                                  { 170, 5 }, "Voice_Sample_Param_Hint_FegDepth", this);
     makeEnvelopeCell (-128);
     flfoSwitchCell = makeSwitchCell ({ 546, 64, 72, 22 }, "Voice_Sample_Param_Name_Flfo", "Voice_Sample_Param_Hint_Flfo", this);
     makeLfoCell();
-    flfoDepthCell = makeValueCell ({ 726, 54, 140, 40 }, "Voice_Sample_Param_Name_FlfoDepth", { 0, 0, 80, 40 }, false,
-                                   { 90, 5 }, "Voice_Sample_Param_Hint_FlfoDepth", this);
-    flfoSpeedCell = makeValueCell ({ 746, 129, 120, 40 }, "Voice_Sample_Param_Name_FlfoSpeed", { 0, 0, 60, 40 }, false,
-                                   { 70, 5 }, "Voice_Sample_Param_Hint_FlfoSpeed", this);
+    flfoDepthCell = makeValueCell ({ 650, 54, 216, 40 }, "Voice_Sample_Param_Name_FlfoDepth", { 0, 0, 156, 40 }, false,
+                                   { 166, 5 }, "Voice_Sample_Param_Hint_FlfoDepth", this);
+    flfoSpeedCell = makeValueCell ({ 700, 129, 166, 40 }, "Voice_Sample_Param_Name_FlfoSpeed", { 0, 0, 106, 40 }, false,
+                                   { 116, 5 }, "Voice_Sample_Param_Hint_FlfoSpeed", this);
     lfoTypeCell = makeComboCell ({ 546, 114, 150, 60 }, "Voice_Sample_Param_Name_LfoType", { 0, 0, 50, 20 }, true,
                                  waveItems(), { 3, 20 }, "Voice_Sample_Param_Hint_LfoType", this);
     lfoWaveCell = lfoTypeCell.get();

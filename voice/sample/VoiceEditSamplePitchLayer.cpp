@@ -27,33 +27,35 @@ VoiceEditSamplePitchLayer::~VoiceEditSamplePitchLayer() { valuePopover.reset(); 
 
 void VoiceEditSamplePitchLayer::buildPage()
 {
-    pitchModeCell = makeTextComboCell ({ 0, 0, 210, 54 }, "Voice_Sample_Param_Name_Pitch", { 0, 0, 50, 54 }, false,
-                                       { 60, 12 },
+    // The mode caption is wider than its first design so that every
+    // translation stays readable; the row moves right by as much.
+    pitchModeCell = makeTextComboCell ({ 0, 0, 230, 54 }, "Voice_Sample_Param_Name_Pitch", { 0, 0, 74, 54 }, false,
+                                       { 80, 12 },
                                        { { "Voice_Sample_Param_Name_Pitch_Fixed", fixedMode },
                                          { "Voice_Sample_Param_Name_Pitch_Standard", standardMode },
                                          { "Voice_Sample_Param_Name_Pitch_Assign", assignMode } },
                                        "Voice_Sample_Param_Hint_Pitch", this);
     // The original note and the transposition share one place; the mode picks one.
-    originalNoteCell = makeValueCell ({ 210, 0, 180, 54 }, "Voice_Sample_Param_Name_OriginalNote", { 0, 0, 115, 54 },
+    originalNoteCell = makeValueCell ({ 230, 0, 180, 54 }, "Voice_Sample_Param_Name_OriginalNote", { 0, 0, 115, 54 },
                                       false, { 125, 12 }, "Voice_Sample_Param_Hint_OriginalNote", this, false);
-    transposeCell = makeValueCell ({ 210, 0, 180, 54 }, "Voice_Sample_Param_Hint_Transpose", { 0, 0, 115, 54 }, false,
+    transposeCell = makeValueCell ({ 230, 0, 180, 54 }, "Voice_Sample_Param_Hint_Transpose", { 0, 0, 115, 54 }, false,
                                    { 125, 12 }, "Voice_Sample_Param_Hint_Transpose", this, false);
-    centCell = makeValueCell ({ 390, 0, 180, 54 }, "Voice_Sample_Param_Name_Cent", { 0, 0, 100, 54 }, false, { 110, 12 },
+    centCell = makeValueCell ({ 410, 0, 180, 54 }, "Voice_Sample_Param_Name_Cent", { 0, 0, 100, 54 }, false, { 110, 12 },
                               "Voice_Sample_Param_Hint_Cent", this);
-    referNoteCell = makeValueCell ({ 570, 0, 180, 54 }, "Voice_Sample_Param_Name_Pitch_ReferNote", { 0, 0, 100, 54 },
+    referNoteCell = makeValueCell ({ 590, 0, 180, 54 }, "Voice_Sample_Param_Name_Pitch_ReferNote", { 0, 0, 100, 54 },
                                    false, { 110, 12 }, "Voice_Sample_Param_Hint_Pitch_ReferNote", this);
-    sensitivityCell = makeValueCell ({ 750, 0, 190, 54 }, "Voice_Sample_Param_Name_Pitch_Sensitivity", { 0, 0, 136, 54 },
+    sensitivityCell = makeValueCell ({ 770, 0, 190, 54 }, "Voice_Sample_Param_Name_Pitch_Sensitivity", { 0, 0, 136, 54 },
                                      false, { 146, 12 }, "Voice_Sample_Param_Hint_Pitch_Sensitivity", this);
     pegSwitchCell = makeSwitchCell ({ 10, 64, 72, 22 }, "Voice_Sample_Param_Name_Peg", "Voice_Sample_Param_Hint_Peg", this);
-    pegDepthCell = makeValueCell ({ 384, 54, 140, 40 }, "Voice_Sample_Param_Name_PegDepth", { 0, 0, 80, 40 }, false,
-                                  { 90, 5 }, "Voice_Sample_Param_Hint_PegDepth", this);
+    pegDepthCell = makeValueCell ({ 304, 54, 220, 40 }, "Voice_Sample_Param_Name_PegDepth", { 0, 0, 160, 40 }, false,
+                                  { 170, 5 }, "Voice_Sample_Param_Hint_PegDepth", this);
     makeEnvelopeCell (-128);
     plfoSwitchCell = makeSwitchCell ({ 546, 64, 72, 22 }, "Voice_Sample_Param_Name_Plfo", "Voice_Sample_Param_Hint_Plfo", this);
     makeLfoCell();
-    plfoDepthCell = makeValueCell ({ 726, 54, 140, 40 }, "Voice_Sample_Param_Name_PlfoDepth", { 0, 0, 80, 40 }, false,
-                                   { 90, 5 }, "Voice_Sample_Param_Hint_PlfoDepth", this);
-    plfoSpeedCell = makeValueCell ({ 746, 129, 120, 40 }, "Voice_Sample_Param_Name_PlfoSpeed", { 0, 0, 60, 40 }, false,
-                                   { 70, 5 }, "Voice_Sample_Param_Hint_PlfoSpeed", this);
+    plfoDepthCell = makeValueCell ({ 650, 54, 216, 40 }, "Voice_Sample_Param_Name_PlfoDepth", { 0, 0, 156, 40 }, false,
+                                   { 166, 5 }, "Voice_Sample_Param_Hint_PlfoDepth", this);
+    plfoSpeedCell = makeValueCell ({ 700, 129, 166, 40 }, "Voice_Sample_Param_Name_PlfoSpeed", { 0, 0, 106, 40 }, false,
+                                   { 116, 5 }, "Voice_Sample_Param_Hint_PlfoSpeed", this);
     lfoTypeCell = makeComboCell ({ 546, 114, 150, 60 }, "Voice_Sample_Param_Name_LfoType", { 0, 0, 50, 20 }, true,
                                  waveItems(), { 3, 20 }, "Voice_Sample_Param_Hint_LfoType", this);
     lfoWaveCell = lfoTypeCell.get();

@@ -300,11 +300,31 @@ juce::Image VoiceEditSampleSubLayer::curveItem (int width, const std::function<f
 
 juce::Array<juce::Image> VoiceEditSampleSubLayer::waveItems()
 {
-    return { curveItem (82, [] (float x) { return x; }),
-             curveItem (82, [] (float x) { return 1.0f - std::abs (2.0f * x - 1.0f); }),
-             curveItem (82, [] (float x) { return x < 0.5f ? 1.0f : 0.0f; }),
-             curveItem (82, [] (float x) { return 0.5f + 0.5f * std::sin (x * juce::MathConstants<float>::twoPi); }),
-             curveItem (82, [] (float x) { return (float) ((int) (x * 5.0f) * 37 % 10) / 9.0f; }) };
+    // Each wave as the LFO editor draws its wave segment, so that a picture
+    // chosen is the curve then shown (the random one drawn from a fixed seed).
+    juce::Array<juce::Image> items;
+    for (int wave = 0; wave < 5; ++wave)
+    {
+        juce::Random random (wave);
+        const auto shape = PointEditorLfoComponent::waveShapeOf (wave, random);
+        juce::Image image (juce::Image::ARGB, 82, 22, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xFF262626));
+        juce::Path path;
+        const float left = 6.0f, right = 76.0f, top = 3.0f, bottom = 19.0f;
+        for (int i = 0; i < shape.size(); ++i)
+        {
+            const juce::Point<float> p (left + (float) shape[i].x * (right - left), top + (float) shape[i].y * (bottom - top));
+            if (i == 0)
+                path.startNewSubPath (p);
+            else
+                path.lineTo (p);
+        }
+        g.setColour (juce::Colour (captionColour));
+        g.strokePath (path, juce::PathStrokeType (1.5f));
+        items.add (image);
+    }
+    return items;
 }
 
 std::unique_ptr<VoiceEditSampleSubLayer::Cell>

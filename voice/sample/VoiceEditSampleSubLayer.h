@@ -80,7 +80,8 @@ public:
 
     // A combo item: the curve y = f(x) over 0..1 on a dark ground.
     static juce::Image curveItem (int width, const std::function<float (float)>& f);
-    // The five LFO waves as combo items.
+    // The five LFO waves as combo items, in wave order (sine, square,
+    // triangle, rising saw, random), each the curve the LFO editor draws.
     static juce::Array<juce::Image> waveItems();
     ~VoiceEditSampleSubLayer() override;
 

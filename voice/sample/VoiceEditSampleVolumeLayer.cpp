@@ -70,10 +70,10 @@ void VoiceEditSampleVolumeLayer::buildPage()
 
     makeLfoCell();
 
-    alfoDepthCell = makeValueCell ({ 726, 54, 140, 40 }, "Voice_Sample_Param_Name_AlfoDepth", { 0, 0, 80, 40 }, false,
-                                   { 90, 5 }, "Voice_Sample_Param_Hint_AlfoDepth", this);
-    alfoSpeedCell = makeValueCell ({ 746, 129, 120, 40 }, "Voice_Sample_Param_Name_AlfoSpeed", { 0, 0, 60, 40 }, false,
-                                   { 70, 5 }, "Voice_Sample_Param_Hint_AlfoSpeed", this);
+    alfoDepthCell = makeValueCell ({ 650, 54, 216, 40 }, "Voice_Sample_Param_Name_AlfoDepth", { 0, 0, 156, 40 }, false,
+                                   { 166, 5 }, "Voice_Sample_Param_Hint_AlfoDepth", this);
+    alfoSpeedCell = makeValueCell ({ 700, 129, 166, 40 }, "Voice_Sample_Param_Name_AlfoSpeed", { 0, 0, 106, 40 }, false,
+                                   { 116, 5 }, "Voice_Sample_Param_Hint_AlfoSpeed", this);
     lfoTypeCell = makeComboCell ({ 546, 114, 150, 60 }, "Voice_Sample_Param_Name_LfoType", { 0, 0, 50, 20 }, true, waveItems(),
                                  { 3, 20 }, "Voice_Sample_Param_Hint_LfoType", this);
 }

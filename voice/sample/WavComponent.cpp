@@ -24,8 +24,9 @@ WavComponent::WavComponent (int width) : languageManager (LanguageManager::getIn
         label.setBounds (bounds);
         addAndMakeVisible (label);
     };
+    // Under the plot, no lower than the view's own bottom edge.
     place (cutoffLabel, "Voice_Sample_Param_Name_Filter_Cutoff_Pic", juce::Justification::bottomRight,
-           { (int) (plot.getRight() - 100), (int) plot.getBottom(), 100, 20 });
+           { (int) (plot.getRight() - 100), (int) plot.getBottom(), 100, juce::jmin (20, height - (int) plot.getBottom()) });
     place (resonanceLabel, "Voice_Sample_Param_Name_Filter_Q_Pic", juce::Justification::bottomLeft,
            { (int) plot.getX(), (int) plot.getY(), 100, 20 });
     resonanceLabel.setTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi,

@@ -593,6 +593,30 @@ TEST_F (DeviceDialogTest, AudioOutputsAreListedWithTheirTypeAndOpenWhenChosen)
     EXPECT_FALSE (isAudioDeviceRunning());
 }
 
+TEST_F (DeviceDialogTest, TheOutputOpenedAtStartUpIsShownAsTheCurrentOne)
+{
+    ScopedTestAudio devices ({ { "Alpha", { "Speakers", "Headphones" } } });
+    // The controller as the program starts it: on the default output.
+    shutdownAudio();
+    AudioController::allowNewInstance();
+    ASSERT_EQ (AudioController::getInstance()->getOutputDeviceName(), "Speakers");
+
+    makeDialog();
+    auto* list = dialog->getAudioList();
+    EXPECT_EQ (list->getSelectedId(), 1);
+    EXPECT_EQ (list->getText(), "Speakers[Alpha]");
+    EXPECT_EQ (dialog->getAudioStatus()->getText(), tr ("Connected"));
+    EXPECT_TRUE (dialog->getAudioLamp()->isVisible());
+
+    // Choosing the shown output again opens nothing anew; another one switches.
+    const int opens = audioDeviceOpens();
+    list->setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (audioDeviceOpens(), opens);
+    list->setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (AudioController::getInstance()->getOutputDeviceName(), "Headphones");
+    EXPECT_EQ (dialog->getAudioStatus()->getText(), tr ("Connected"));
+}
+
 TEST_F (DeviceDialogTest, AudioStatusKinds)
 {
     makeDialog();

@@ -101,7 +101,7 @@ TEST (MutedChordTypeNames, ListsTheNamesInTheDialogsOrder)
 TEST_F (ChordPageTest, TheColumnsHoldTheirControlsAndValueLists)
 {
     auto& grid = chord();
-    const int lefts[] = { 0, 70, 139, 139, 208, 320, 444, 616, 685, 754, 823, 940, 1110 };
+    const int lefts[] = { 0, 70, 139, 139, 216, 324, 448, 616, 685, 754, 823, 940, 1110 };
     for (int c = 0; c < 13; ++c)
         EXPECT_EQ (grid.columnLeft (c), lefts[c]) << c;
 
@@ -121,10 +121,10 @@ TEST_F (ChordPageTest, TheColumnsHoldTheirControlsAndValueLists)
 
     const int row = 9;
     const int y = grid.rowTop (row);
-    EXPECT_EQ (grid.getChordRootBox (row)->getBounds(), juce::Rectangle<int> (139, y, 69, 30));
-    EXPECT_EQ (grid.getChordTypeButton (row)->getBounds(), juce::Rectangle<int> (208, y, 112, 30));
-    EXPECT_EQ (grid.getTransposeRuleBox (row)->getBounds(), juce::Rectangle<int> (320, y, 124, 30));
-    EXPECT_EQ (grid.getTransposeTableBox (row)->getBounds(), juce::Rectangle<int> (444, y, 172, 30));
+    EXPECT_EQ (grid.getChordRootBox (row)->getBounds(), juce::Rectangle<int> (139, y, 77, 30));
+    EXPECT_EQ (grid.getChordTypeButton (row)->getBounds(), juce::Rectangle<int> (216, y, 108, 30));
+    EXPECT_EQ (grid.getTransposeRuleBox (row)->getBounds(), juce::Rectangle<int> (324, y, 124, 30));
+    EXPECT_EQ (grid.getTransposeTableBox (row)->getBounds(), juce::Rectangle<int> (448, y, 168, 30));
     EXPECT_EQ (grid.getRootMuteBlank (row)->getBounds(), juce::Rectangle<int> (616, y, 68, 29));
     EXPECT_EQ (grid.getRootMuteMark (row)->getBounds(), juce::Rectangle<int> (616, y, 68, 29));
     EXPECT_EQ (grid.getTypeMuteMark (row)->getBounds(), juce::Rectangle<int> (685, y, 68, 29));
@@ -663,7 +663,7 @@ TEST_F (ChordPageTest, DrawsTheGridLines)
     EXPECT_EQ (picture.getPixelAt (400, 50), line);
     // Row lines show where a cell draws nothing at its top (the chord type's caption).
     EXPECT_EQ (picture.getPixelAt (300, grid.rowTop (3)), line);
-    for (const int x : { 70, 139, 208, 616, 940 })
+    for (const int x : { 70, 139, 216, 616, 940 })
         EXPECT_EQ (picture.getPixelAt (x, 52), line) << x;
     EXPECT_NE (picture.getPixelAt (300, 52), line);
     EXPECT_EQ (picture.getPixelAt (5, 337), green) << "between channels 8 and 9";

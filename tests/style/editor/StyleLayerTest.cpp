@@ -60,6 +60,50 @@ TEST_F (StylePageTest, ALongNameIsCutAndTheTooltipHoldsItWhole)
     EXPECT_EQ (page->getTitleLabel()->getText().length(), 35);
 }
 
+TEST_F (StylePageTest, HoveringTheShortenedTitleShowsTheWholeNameAndADragStillMovesTheWindow)
+{
+    REQUIRE_DISPLAY();
+    const auto file = dir.child (juce::String (name36) + ".sty");
+    ASSERT_TRUE (page->openFile (writeContainer (file, { "Intro A", "Main A", "Ending A" }), false));
+    auto* title = page->getTitleLabel();
+    const auto onText = title->getLocalBounds().getCentre();
+
+    // What the tooltip window asks: the component under the mouse, and its tip.
+    auto* under = main->getComponentAt (main->getLocalPoint (title, onText));
+    ASSERT_EQ (under, title) << "the mouse over the name finds the label";
+    auto* client = dynamic_cast<juce::TooltipClient*> (under);
+    ASSERT_NE (client, nullptr);
+    EXPECT_EQ (client->getTooltip(), juce::String (name36) + ".sty");
+    // Beside the name the strip stays the title bar's.
+    EXPECT_EQ (main->getComponentAt (main->getLocalPoint (title, juce::Point<int> (-20, 20))), page->getTitleBar());
+
+    // A press and drag on the name, as the window system delivers them, still drags the window.
+    auto& window = app->window;
+    window.setTopLeftPosition (100, 100);
+    window.addToDesktop();
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    hvtest::pumpMessages (50); // the display places the window
+    const auto start = window.getScreenPosition();
+    const auto at = peer->globalToLocal (title->localPointToGlobal (onText.toFloat()));
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
+    const auto time = juce::Time::currentTimeMillis();
+    const auto send = [&] (juce::Point<float> position, juce::ModifierKeys mods, juce::int64 when) {
+        // The window follows the pointer itself, so the pointer goes there too.
+        juce::Desktop::setMousePosition (peer->localToGlobal (position).roundToInt());
+        peer->handleMouseEvent (mouse, position, mods, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, when);
+    };
+    send (at, leftButton, time);
+    send (at + juce::Point<float> (30, 25), leftButton, time + 50);
+    send (at, {}, time + 100);
+    hvtest::pumpMessages (50);
+    EXPECT_EQ (window.getScreenPosition(), start + juce::Point<int> (30, 25)) << start.toString();
+    window.setVisible (false);
+}
+
 TEST_F (StylePageTest, TheWizardShowsWhatEachPageHolds)
 {
     ASSERT_TRUE (page->openFile (writeContainer (dir.child ("Pop.sty"), { "Intro A", "Main A", "Ending A" }), false));
@@ -219,13 +263,34 @@ TEST_F (StylePageTest, AFailedLoadKeepsThePreviousStyleOnScreen)
 
     const auto garbage = dir.child ("garbage.sty");
     ASSERT_TRUE (garbage.replaceWithText ("not a style at all"));
+    // A plain MIDI file, the same cut short, and a container of a later version.
+    smf::Track song;
+    song.marker (0, "Verse").note (0, 240, 0, 60).end (1920);
+    const auto songBytes = smf::file (480, { song });
+    const auto plainMidi = dir.child ("song.mid");
+    ASSERT_TRUE (plainMidi.replaceWithData (songBytes.data(), songBytes.size()));
+    const auto cutMidi = dir.child ("cut.mid");
+    ASSERT_TRUE (cutMidi.replaceWithData (songBytes.data(), songBytes.size() - 5));
+    juce::MemoryBlock goodBytes;
+    ASSERT_TRUE (juce::File (good).loadFileAsData (goodBytes));
+    static_cast<char*> (goodBytes.getData())[6] = '4'; // "V04"
+    const auto newer = dir.child ("newer.sty");
+    ASSERT_TRUE (newer.replaceWithData (goodBytes.getData(), goodBytes.getSize()));
+    const auto fileError = [] (const juce::File& f, const char* reason) {
+        return tr ("Release_Warning_File_Error_Part1") + f.getFullPathName() + tr ("Release_Warning_File_Error_Part2") + "\n"
+               + tr (reason);
+    };
+
     struct Case
     {
         juce::String path;
         juce::String message;
     };
     const Case cases[] = {
-        { garbage.getFullPathName(), tr ("Format_Error") },
+        { garbage.getFullPathName(), fileError (garbage, "Format_Error") },
+        { plainMidi.getFullPathName(), fileError (plainMidi, "Style_File_No_Sections_Hint") },
+        { cutMidi.getFullPathName(), fileError (cutMidi, "File_Cut_Short_Hint") },
+        { newer.getFullPathName(), fileError (newer, "File_Version_Too_High_Hint") },
         { dir.child ("missing.sty").getFullPathName(), tr ("File_Not_Exist") },
         { dir.file().getFullPathName(), tr ("File_Not_Exist") },
         { {}, tr ("File_Not_Exist") },
@@ -490,14 +555,16 @@ TEST_F (StylePageTest, ALoadClosesTheApplyDialogToo)
     ASSERT_NE (openDialog<StyleChordApplyWindow>(), nullptr);
 
     // Another overlay of the main component stays.
-    bool otherDeleted = false;
+    // It outlives this test's body (the main window deletes it at tear-down):
+    // it reports into a flag it shares, not into a variable of this frame.
+    auto otherDeleted = std::make_shared<bool> (false);
     struct Other : juce::Component
     {
-        explicit Other (bool* d) : deleted (d) { setSize (100, 100); }
+        explicit Other (std::shared_ptr<bool> d) : deleted (std::move (d)) { setSize (100, 100); }
         ~Other() override { *deleted = true; }
-        bool* deleted;
+        std::shared_ptr<bool> deleted;
     };
-    showOverlayDialog (new Other (&otherDeleted), true, "other", 36, false);
+    showOverlayDialog (new Other (otherDeleted), true, "other", 36, false);
 
     // A failed load leaves the dialogs as they are.
     const auto garbage = dir.child ("garbage.sty");
@@ -507,6 +574,6 @@ TEST_F (StylePageTest, ALoadClosesTheApplyDialogToo)
 
     ASSERT_TRUE (page->openFile (path, false));
     EXPECT_EQ (openDialog<StyleChordApplyWindow>(), nullptr);
-    EXPECT_FALSE (otherDeleted);
+    EXPECT_FALSE (*otherDeleted);
     EXPECT_EQ (overlays().size(), 1u);
 }

@@ -301,3 +301,57 @@ TEST_F (StyleVoicePageTest, AWorkbookFromASpreadsheetProgramMapsTheVoices)
     EXPECT_EQ (channel ("Intro A", 0).voice(), (VoiceKey { 0, 112, 24 }));
     EXPECT_EQ (channel ("Main A", 0).voice(), (VoiceKey { 0, 112, 24 }));
 }
+
+// A drum channel in the drum bank of GM2 and XG files (127/0) shows and picks
+// the keyboard's kit whatever the file's format, tidied or not.
+TEST_F (StyleVoicePageTest, ADrumChannelInAnotherInstrumentsDrumBankIsAKitInEveryFormat)
+{
+    auto styleFile = [] (const char* generation) {
+        smf::Track t;
+        if (*generation != 0)
+            t.marker (0, generation);
+        t.marker (0, "SInt");
+        t.control (0, 9, 0, 127).control (0, 9, 32, 0).program (0, 9, 0);
+        const char* const names[] { "Intro A", "Main A", "Ending A" };
+        for (int s = 1; s <= 3; ++s)
+        {
+            t.marker (s * 1920, names[s - 1]);
+            t.note (s * 1920, 240, 0, 60).note (s * 1920, 120, 9, 36);
+        }
+        t.end (4 * 1920);
+        return smf::file (480, { t });
+    };
+    const auto marked = dir.child ("Marked.mid");
+    const auto unmarked = dir.child ("Unmarked.mid");
+    for (const auto& [file, generation] : { std::pair (marked, "SFF2"), std::pair (unmarked, "") })
+    {
+        const auto bytes = styleFile (generation);
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    }
+    // Without a chord-table chunk the marked file is not tidied (format 6).
+    StyleData untidied;
+    ASSERT_EQ (untidied.load (marked.getFullPathName(), true), 0);
+    ASSERT_EQ (untidied.formatCode, 6);
+    const auto container = dir.child ("Kept.sty");
+    ASSERT_TRUE (untidied.save (container.getFullPathName(), 5));
+
+    const auto standardSet = DeviceVoiceTable::getInstance()->findVoices ({ 120, 0, 0 });
+    ASSERT_NE (standardSet, nullptr);
+    ASSERT_TRUE (standardSet->isDrumKit());
+    for (const auto& file : { marked, unmarked, container })
+    {
+        SCOPED_TRACE (file.getFileName());
+        ASSERT_TRUE (page->openFile (file.getFullPathName(), false));
+        page->setStep2SubPage (1);
+        page->getVoiceLayer().setSection ("Intro A");
+        settle();
+        EXPECT_EQ (channel ("Intro A", 9).voice(), (VoiceKey { 127, 0, 0 })) << "the file's bank is kept";
+        EXPECT_EQ (page->getVoiceLayer().getVoiceButton (9)->getText(), nameOf (standardSet));
+        channel ("Intro A", 9).destChannel = 8; // the rhythm part
+        auto* picker = openPickerAt (9);
+        ASSERT_NE (picker, nullptr);
+        ASSERT_NE (picker->getModel().getChosenVoice(), nullptr) << "the picker finds the channel's kit";
+        EXPECT_EQ (picker->getModel().getChosenVoice()->key(), standardSet->key());
+        pickerrig::click (*picker->getCancelButton());
+    }
+}

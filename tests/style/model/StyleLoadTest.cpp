@@ -205,6 +205,45 @@ TEST (StyleLoad, ABrokenChordTableChunkFallsBackToTheBuiltInTables)
     EXPECT_EQ (style.formatCode, 7);
 }
 
+TEST (StyleLoad, WhatIsNoStyleIsToldApart)
+{
+    smf::Track song;
+    song.marker (0, "Verse").note (0, 240, 0, 60).end (1920);
+    const auto plainMidi = smf::file (480, { song });
+    const auto marked = markedFile ("SFF2");
+    StyleData source;
+    ASSERT_EQ (source.parse (marked, false), 0);
+    hvtest::TempDir dir;
+    const auto containerPath = dir.child ("c.sty").getFullPathName();
+    ASSERT_TRUE (source.save (containerPath, 5));
+    auto newer = readFileBytes (containerPath);
+    newer[6] = '7'; // "V07"
+    auto brokenContainer = readFileBytes (containerPath);
+    brokenContainer[8] = 'X'; // the information block's tag
+
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        StyleFileProblem expected;
+    };
+    const Case cases[] = {
+        { "nothing", {}, StyleFileProblem::empty },
+        { "text", { 'h', 'e', 'l', 'l', 'o' }, StyleFileProblem::other },
+        { "a song without style markers", plainMidi, StyleFileProblem::midiWithoutSections },
+        { "the song cut short", Bytes (plainMidi.begin(), plainMidi.end() - 3), StyleFileProblem::midiCutShort },
+        { "a style cut short", Bytes (marked.begin(), marked.begin() + 60), StyleFileProblem::midiCutShort },
+        { "a newer container", newer, StyleFileProblem::newerContainer },
+        { "a damaged container", brokenContainer, StyleFileProblem::other },
+    };
+    for (const auto& c : cases)
+    {
+        StyleData style;
+        EXPECT_NE (style.parse (c.bytes, true), 0) << c.name;
+        EXPECT_EQ (findStyleFileProblem (c.bytes), c.expected) << c.name;
+    }
+}
+
 struct RequiredCase
 {
     std::vector<std::string> used;

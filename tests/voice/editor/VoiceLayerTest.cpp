@@ -288,7 +288,9 @@ TEST_F (VoicePageTest, CtrlSSavesWhileEditingAndCountsAsHandledEvenWhenCancelled
     dialogs.cancel();
     EXPECT_TRUE (page->keyPressed (ctrlS));
     ASSERT_EQ (dialogs.requests.size(), 1u);
-    EXPECT_EQ (dialogs.requests[0].start, juce::File()) << "a new voice proposes no file";
+    EXPECT_EQ (dialogs.requests[0].start, juce::File (getSoundFolder()))
+        << "a new voice proposes no file but starts in the sound folder, not where the program runs";
+    EXPECT_TRUE (dialogs.requests[0].start.isDirectory());
     EXPECT_TRUE (page->getFilePath().isEmpty());
 
     const auto target = dir.child ("keyed.voi");
@@ -402,7 +404,10 @@ TEST_P (VoicePageFailedOpen, LeavesPageAndVoiceAsTheyWereAndSendsNothing)
     openThroughDialog (truncatedCopy (good, dir.child ("broken.voi")));
     pumpUntil ([this] { return ! boxes.seen.isEmpty(); }, 2000);
 
-    EXPECT_EQ (boxes.seen, juce::StringArray (tr ("Error") + ". " + tr ("Error")));
+    // The box names the file and says why it did not open.
+    EXPECT_EQ (boxes.seen, juce::StringArray (tr ("Error") + ". " + tr ("Release_Warning_File_Error_Part1")
+                                              + dir.child ("broken.voi").getFullPathName()
+                                              + tr ("Release_Warning_File_Error_Part2") + "\n" + tr ("File_Cut_Short_Hint")));
     EXPECT_EQ (voice->serialize(), voiceBefore);
     EXPECT_EQ (getSharedVoiceBuffer()->copyParameterImage(), imageBefore);
     EXPECT_EQ (page->isVoiceOpen(), editing);
@@ -433,7 +438,8 @@ TEST_F (VoicePageTest, AFailedOpenFromAnotherPageNamesTheFileAndStaysThere)
     pumpUntil ([this] { return ! boxes.seen.isEmpty(); }, 2000);
 
     EXPECT_TRUE (boxes.saw (tr ("Error"), tr ("Release_Warning_File_Error_Part1") + broken.getFullPathName()
-                                              + tr ("Release_Warning_File_Error_Part2")));
+                                              + tr ("Release_Warning_File_Error_Part2") + "\n"
+                                              + tr ("File_Cut_Short_Hint")));
     EXPECT_EQ (currentMainPage, 4);
     EXPECT_EQ (page->getFilePath(), good.getFullPathName());
 
@@ -442,6 +448,60 @@ TEST_F (VoicePageTest, AFailedOpenFromAnotherPageNamesTheFileAndStaysThere)
     EXPECT_EQ (currentMainPage, 3);
     EXPECT_EQ (page->getFilePath(), dir.child ("sound.kpt").getFullPathName());
 }
+
+struct FailedOpenCase
+{
+    const char* name;
+    const char* extension;
+    std::function<void (const juce::File& good, const juce::File& target)> make;
+    const char* reasonKey;
+};
+
+class VoicePageFailedOpenReason : public VoicePageTest, public ::testing::WithParamInterface<FailedOpenCase>
+{
+};
+
+TEST_P (VoicePageFailedOpenReason, NamesTheFileAndWhy)
+{
+    const auto& c = GetParam();
+    main->setPage (3);
+    const auto good = writeVoiceFile (dir, c.extension);
+    const auto target = dir.child (juce::String ("failed") + c.extension);
+    c.make (good, target);
+    openThroughDialog (target);
+    pumpUntil ([this] { return ! boxes.seen.isEmpty(); }, 2000);
+    EXPECT_TRUE (boxes.saw (tr ("Error"), voiceOpenFailureMessage (target.getFullPathName())));
+    EXPECT_EQ (voiceOpenFailureMessage (target.getFullPathName()),
+               tr ("Release_Warning_File_Error_Part1") + target.getFullPathName() + tr ("Release_Warning_File_Error_Part2")
+                   + "\n" + tr (c.reasonKey));
+}
+
+const FailedOpenCase failedOpenCases[] = {
+    { "KitNamedVoice", ".voi", [] (const juce::File&, const juce::File& t) { t.replaceWithText ("DST V01 and so on"); },
+      "Voice_File_Not_Voice_Hint" },
+    { "TextNamedKit", ".kit", [] (const juce::File&, const juce::File& t) { t.replaceWithText ("hello"); },
+      "Voice_File_Not_Kit_Hint" },
+    { "CutShort", ".kpt",
+      [] (const juce::File& g, const juce::File& t) {
+          juce::MemoryBlock b;
+          g.loadFileAsData (b);
+          t.replaceWithData (b.getData(), b.getSize() / 2);
+      },
+      "File_Cut_Short_Hint" },
+    { "Newer", ".vpi",
+      [] (const juce::File& g, const juce::File& t) {
+          juce::MemoryBlock b;
+          g.loadFileAsData (b);
+          static_cast<char*> (b.getData())[6] = '3';         // "V03"
+          static_cast<char*> (b.getData())[104] = 'X';       // and a layout this version cannot read
+          t.replaceWithData (b.getData(), b.getSize());
+      },
+      "File_Version_Too_High_Hint" },
+    { "Empty", ".voi", [] (const juce::File&, const juce::File& t) { t.replaceWithText (""); }, "File_Cut_Short_Hint" },
+};
+
+INSTANTIATE_TEST_SUITE_P (Files, VoicePageFailedOpenReason, ::testing::ValuesIn (failedOpenCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 // --- The keyboard instrument ---------------------------------------------------------------------------
 
@@ -543,6 +603,39 @@ TEST_F (VoicePageTest, EnteringAndLeavingThePageOpensAndClosesTheChosenOutput)
     main->setPage (1);
     EXPECT_FALSE (hvtest::isAudioDeviceRunning());
     EXPECT_EQ (audio->getOutputDeviceName(), "Speakers") << "kept for the next visit";
+}
+
+TEST_F (VoicePageTest, WithoutAnyAudioOutputThePageSaysSoUntilTheDialogOpensOne)
+{
+    // The test programs have no audio output at all.
+    ASSERT_TRUE (AudioController::getInstance()->getOutputDeviceName().isEmpty());
+    auto* notice = page->getAudioNotice();
+    main->setPage (3);
+    EXPECT_TRUE (notice->isVisible());
+    EXPECT_EQ (notice->getText(), tr ("No_Audio_Output_Device"));
+    EXPECT_TRUE (boxes.seen.isEmpty()) << "a note on the page, not a box that takes the keyboard away";
+    EXPECT_TRUE (pumpUntil ([this] { return page->hasKeyboardFocus (true); }, 5000)) << "ctrl+S still reaches the page";
+
+    // An output opened meanwhile (the device dialog) takes the note away.
+    hvtest::ScopedTestAudio devices { { { "Test", { "Speakers" } } } };
+    ASSERT_TRUE (AudioController::getInstance()->selectOutputDevice ("Speakers"));
+    EXPECT_TRUE (pumpUntil ([notice] { return ! notice->isVisible(); }, 2000));
+}
+
+TEST_F (VoicePageTest, WithTheOutputOpenedAtStartUpThePageSaysNothingAndPlaysThroughIt)
+{
+    hvtest::ScopedTestAudio devices { { { "Test", { "Speakers" } } } };
+    shutdownAudio();
+    AudioController::allowNewInstance();
+    auto* audio = AudioController::getInstance();
+    ASSERT_EQ (audio->getOutputDeviceName(), "Speakers");
+    main->setPage (3);
+    EXPECT_FALSE (page->getAudioNotice()->isVisible());
+    EXPECT_TRUE (hvtest::isAudioDeviceRunning());
+    auto& ring = audio->getRing();
+    EXPECT_TRUE (hvtest::pumpUntil ([&ring] { return ring.buffered() >= ring.getTargetFill(); }))
+        << "the thread renders for the device nobody chose by hand";
+    EXPECT_TRUE (hvtest::stepRunningAudioDevice());
 }
 
 // --- The file-name label ---------------------------------------------------------------------------------

@@ -562,6 +562,56 @@ TEST_P (EveryKind, EveryTruncationFailsAndLeavesTheModel)
     ASSERT_EQ (readInto (*model, kind, file), 0);
 }
 
+size_t firstImageAt (const Bytes& file, Kind kind);
+
+// A file that does not open is told apart by why: its content is another
+// kind, it was cut short (every proper prefix), it comes from a newer
+// version, or it is damaged in another way.
+TEST_P (EveryKind, AFileThatDoesNotOpenIsToldWhy)
+{
+    const Kind kind = GetParam();
+    const Bytes file = filledModel (kind)->serialize();
+    hvtest::TempDir dir;
+    int written = 0;
+    auto problemOf = [&] (const Bytes& bytes) {
+        const auto f = dir.child (juce::String (++written) + extensionOf (kind));
+        EXPECT_TRUE (f.replaceWithData (bytes.data(), bytes.size()));
+        auto model = emptyModel (kind);
+        EXPECT_FALSE (model->openFile (f.getFullPathName())) << "only files that fail are asked about";
+        return findVoiceFileProblem (f.getFullPathName());
+    };
+
+    EXPECT_EQ (problemOf ({}), VoiceFileProblem::unreadable);
+    for (size_t size = 1; size < file.size(); size += size < 300 ? 1 : 97)
+        ASSERT_EQ (problemOf (Bytes (file.begin(), file.begin() + (std::ptrdiff_t) size)), VoiceFileProblem::cutShort)
+            << "size " << size;
+
+    const Kind other = isKit (kind) ? Kind::voi : Kind::kit;
+    EXPECT_EQ (problemOf (filledModel (other)->serialize()), VoiceFileProblem::notThisKind);
+    const std::string text = "MThd and then some text that is no voice at all";
+    EXPECT_EQ (problemOf (Bytes (text.begin(), text.end())), VoiceFileProblem::notThisKind);
+
+    Bytes newer = file;
+    newer[6] = '2'; // "V02"
+    Bytes damaged = file;
+    const uint32_t offset = readU32LE (file.data() + 32);
+    if (isVariant (kind))
+    {
+        unscrambleVoiceData (newer, offset);
+        unscrambleVoiceData (damaged, offset);
+    }
+    damaged[firstImageAt (damaged, kind)] = 0; // the embedded image's magic
+    newer[firstImageAt (newer, kind)] = 0;     // a newer layout the reader does not know
+    if (isVariant (kind))
+    {
+        scrambleVoiceData (newer, offset);
+        scrambleVoiceData (damaged, offset);
+    }
+    EXPECT_EQ (problemOf (newer), VoiceFileProblem::newerVersion);
+    EXPECT_EQ (problemOf (damaged), VoiceFileProblem::damaged);
+    EXPECT_EQ (findVoiceFileProblem (dir.child ("missing.voi").getFullPathName()), VoiceFileProblem::unreadable);
+}
+
 // Inconsistent files, each made from a valid one by changing a few bytes.
 struct Corruption
 {

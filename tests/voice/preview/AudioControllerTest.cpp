@@ -142,6 +142,74 @@ TEST_F (AudioOutput, AnotherDeviceOpenedByTheManagerBecomesTheChosenOne)
     audio().setDeviceChangedCallback ({});
 }
 
+// A controller made as the program starts: the manager opens the default output.
+AudioController& freshController()
+{
+    shutdownAudio();
+    AudioController::allowNewInstance();
+    return *AudioController::getInstance();
+}
+
+TEST_F (AudioOutput, TheOutputOpenedAtStartUpIsTheChosenOneAndPlaysThePreview)
+{
+    auto& controller = freshController();
+    EXPECT_EQ (controller.getOutputDeviceName(), "Speakers") << "the first type's default output";
+    EXPECT_TRUE (controller.lastError.isEmpty());
+    EXPECT_TRUE (controller.isAttached());
+    ASSERT_TRUE (hvtest::isAudioDeviceRunning());
+    EXPECT_EQ (hvtest::runningAudioDeviceRate(), 44100.0);
+
+    // A note rendered by the engine reaches the device without any choice made.
+    auto buffer = getCurrentVoice()->buffer;
+    const int index = buffer->addSampleNamed (sineBytes (40, 25), 44100, 16, false);
+    const uint32_t first = buffer->getSample (index)->poolOffset / 2;
+    auto& engine = *PreviewEngineState::getInstance();
+    engine.renderPass();
+    play (engine.generator, 0, { .start = first, .loopStart = first, .loopEnd = first + 1000 });
+    float loudest = 0.0f;
+    std::vector<float> left;
+    for (int block = 0; block < 40; ++block)
+    {
+        engine.renderPass();
+        ASSERT_TRUE (hvtest::stepRunningAudioDevice (&left));
+        for (float v : left)
+            loudest = std::max (loudest, std::abs (v));
+    }
+    EXPECT_GT (loudest, 0.4f);
+
+    // Leaving and entering the Voice page close and reopen it like a chosen one.
+    controller.closeOutputDevice();
+    EXPECT_FALSE (hvtest::isAudioDeviceRunning());
+    controller.reopenOutputDevice();
+    EXPECT_TRUE (hvtest::isAudioDeviceRunning());
+
+    // A later choice works as before.
+    ASSERT_TRUE (controller.selectOutputDevice ("Line Out"));
+    EXPECT_EQ (controller.getDeviceManager().getCurrentAudioDeviceType(), "Beta");
+    EXPECT_TRUE (hvtest::stepRunningAudioDevice());
+}
+
+TEST_F (AudioOutput, WithoutAnyOutputNothingIsChosenAndNothingAttached)
+{
+    hvtest::useNoAudioDevices();
+    auto& controller = freshController();
+    EXPECT_EQ (controller.getOutputDeviceName(), "");
+    EXPECT_FALSE (controller.isAttached());
+    EXPECT_FALSE (hvtest::isAudioDeviceRunning());
+    controller.reopenOutputDevice();
+    EXPECT_EQ (controller.getOutputDeviceName(), "");
+}
+
+TEST_F (AudioOutput, ADefaultOutputThatDoesNotOpenLeavesNoneChosen)
+{
+    hvtest::refuseAudioDevice ("Speakers", true);
+    auto& controller = freshController();
+    EXPECT_EQ (controller.getOutputDeviceName(), "");
+    hvtest::refuseAudioDevice ("Speakers", false);
+    ASSERT_TRUE (controller.selectOutputDevice ("Speakers"));
+    EXPECT_TRUE (hvtest::isAudioDeviceRunning());
+}
+
 TEST_F (AudioOutput, BeforeTheRingIsReadyTheCallbackPlaysSilence)
 {
     ASSERT_TRUE (audio().selectOutputDevice ("Speakers"));
