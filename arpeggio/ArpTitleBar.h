@@ -1,16 +1,4 @@
 #pragma once
-// Title bars of the Arpeggio page and of its professional step editor.
-// (Least body until the arpeggio editor lands.)
-#include "controls/CustomTitleBar.h"
-
-class ArpTitleBar : public CustomTitleBar
-{
-public:
-    using CustomTitleBar::CustomTitleBar;
-};
-
-class ArpStepProTitleBar : public CustomTitleBar
-{
-public:
-    using CustomTitleBar::CustomTitleBar;
-};
+// Title bars of the Arpeggio page and of its professional step editor; they
+// live with the panels.
+#include "arpeggio/panels/ArpTitleBar.h"

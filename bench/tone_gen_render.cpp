@@ -16,8 +16,13 @@
 // 0.25), ns_per_voice_frame, peak_rss_MB and a checksum of the output, which
 // stays the same from run to run. BM_WorstPass times the largest pass the
 // thread ever renders (3,000 frames x 128 voices), in CPU time.
+//
+// The generators render on the widest path this processor runs;
+// HV_RENDER_PATH forces one ("scalar", the reference, "sse4.1", "avx2" or "avx512").
 #include "BankMemory.h"
+#include "RenderPathOption.h"
 #include "voice/model/VoiceModelFixtures.h"
+#include "voice/preview/SplitImage.h"
 #include "voice/preview/ToneGenSplits.h"
 #include "voice/preview/ToneGenerator.h"
 
@@ -34,6 +39,7 @@
 
 namespace
 {
+using bench::renderPath;
 using bench::threadCpuSeconds;
 
 constexpr int passFrames = 1044;
@@ -96,6 +102,7 @@ struct Rig
 
     Rig (int voices, int filterType, bool sixteenBit, bool distinct) : pool (makePool (sixteenBit))
     {
+        generator->setRenderPath (renderPath());
         generator->setSamplePool (pool.data(), pool.size());
         startVoices (*generator, voices, filterType, sixteenBit, distinct);
     }
@@ -186,55 +193,27 @@ ElementParameters noteElement (int sample, bool keyOff, int pan)
     return e;
 }
 
-struct NoteSplit
-{
-    int keyLow, keyHigh;
-    ElementParameters body;
-};
-
-// Heads (the last one marked), then the packed bodies.
-std::vector<uint8_t> noteImage (const std::vector<NoteSplit>& splits)
-{
-    std::vector<uint8_t> out (splits.size() * 8);
-    for (size_t i = 0; i < splits.size(); ++i)
-    {
-        uint32_t range = uint32_t (splits[i].keyLow - 1) | uint32_t (splits[i].keyHigh) << 16 | 127u << 24;
-        if (i + 1 == splits.size())
-            range |= lastHeadBit;
-        const auto words = uint32_t (out.size() / 4);
-        std::vector<uint8_t> body ((size_t) packedElementSize (splits[i].body));
-        packElementParameters (body.data(), splits[i].body);
-        out.insert (out.end(), body.begin(), body.end());
-        for (size_t k = 0; k < 4; ++k)
-        {
-            out[i * 8 + k] = uint8_t (range >> (8 * k));
-            out[i * 8 + 4 + k] = uint8_t (words >> (8 * k));
-        }
-    }
-    return out;
-}
-
 // 80 splits: layers of stereo pairs with every fourth a key-off element; the
 // first `sounding` cover note 60, the others lie above it.
 std::vector<uint8_t> voiceOfSplits (int sounding)
 {
-    std::vector<NoteSplit> splits;
+    std::vector<previewtest::ImageSplit> splits;
     for (int i = 0; i < 80; ++i)
     {
         const bool covers = i < sounding;
         splits.push_back ({ covers ? 1 : 100, 127, noteElement (i % samplesInPool, i % 4 == 3, i % 2) });
     }
-    return noteImage (splits);
+    return previewtest::splitsImage (splits);
 }
 
 // Every key 1..127 a stereo pair and a second layer.
 std::vector<uint8_t> fullKitImage()
 {
-    std::vector<NoteSplit> splits;
+    std::vector<previewtest::ImageSplit> splits;
     for (int key = 1; key < 128; ++key)
         for (int layer = 0; layer < 3; ++layer)
             splits.push_back ({ key, key, noteElement ((key + layer) % samplesInPool, false, layer) });
-    return noteImage (splits);
+    return previewtest::splitsImage (splits);
 }
 
 void BM_NoteOn (benchmark::State& state)
@@ -277,6 +256,7 @@ void BM_CommitFullKit (benchmark::State& state)
         voicefix::addSplit (*kit.drumNotes[(size_t) key]->splits, voicefix::makeDrumSplit (1, { a }));
     }
     ToneGenerator g;
+    g.setRenderPath (renderPath());
     int round = 0;
     size_t imageBytes = 0;
     for (auto _ : state)
@@ -298,7 +278,7 @@ void BM_HeldNotes (benchmark::State& state)
 {
     Rig rig (0, 0, true, true);
     auto& g = *rig.generator;
-    const auto image = noteImage ({ { 1, 127, noteElement (0, false, 2) } });
+    const auto image = previewtest::splitsImage ({ { 1, 127, noteElement (0, false, 2) } });
     g.setParameterImage (image.data(), image.size());
     for (auto _ : state)
     {
@@ -365,4 +345,16 @@ BENCHMARK (BM_RenderFrames)
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WorstPass)->Iterations (2000)->Unit (benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main (int argc, char** argv)
+{
+    if (! bench::takeRenderPathOption())
+        return 1;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::AddCustomContext ("render_path", ToneGenerator::renderPathName (renderPath()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

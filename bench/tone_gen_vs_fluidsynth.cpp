@@ -29,8 +29,12 @@
 // share at 128 notes, and the pitch of one sustained note in both engines
 // (FFT peak).
 //
+// The engine renders on the widest path this processor runs; HV_RENDER_PATH
+// forces one ("scalar", the reference, "sse4.1", "avx2" or "avx512").
+//
 // Run it from a Release build on one core: taskset -c 0 build-release/tone_gen_vs_fluidsynth
 #include "BankMemory.h"
+#include "RenderPathOption.h"
 #include "shared/FileUtils.h"
 #include "voice/model/SoundFontConversion.h"
 #include "voice/model/SoundFontReader.h"
@@ -390,6 +394,7 @@ class EnginePlayer : public Player
 public:
     EnginePlayer (const EngineVoice& voice, int firstNote, int notes) : image (voice.image), pool (voice.pool)
     {
+        generator->setRenderPath (bench::renderPath());
         generator->setSamplePool (pool.data(), pool.size());
         generator->setParameterImage (image.data(), image.size());
         for (int key = firstNote; key < firstNote + notes; ++key)
@@ -513,7 +518,8 @@ void BM_HeldNotes (benchmark::State& state)
     if (keepNote)
         sustainedNote()[synth] = note;
 
-    state.SetLabel (synthName (synth));
+    state.SetLabel (synth == previewEngine ? std::string ("engine ") + ToneGenerator::renderPathName (bench::renderPath())
+                                           : std::string (synthName (synth)));
     state.counters["cpu_s"] = result.cpuSeconds;
     state.counters["realtime_factor"] = result.audioSeconds / result.cpuSeconds;
     state.counters["core_share"] = result.coreShare();
@@ -545,6 +551,7 @@ void printSummary()
     if (all.empty())
         return;
     std::printf ("\nSummary (ns per active voice-frame; speed-up = FluidSynth's ns over the engine's, target >= 1.5)\n");
+    std::printf ("Engine render path: %s\n", ToneGenerator::renderPathName (bench::renderPath()));
     std::printf ("%-6s %-5s %-11s %9s %8s %11s %10s %9s %9s %9s %9s %16s\n", "notes", "pool", "synth", "cpu_s",
                  "rt_x", "core_share", "ns/vframe", "voices", "worst_us", "peak_MB", "added_MB", "checksum");
     for (int pool : { 1, distinctSamples })
@@ -601,6 +608,8 @@ int main (int argc, char** argv)
     fluid_set_log_function (FLUID_WARN, nullptr, nullptr);
     fluid_set_log_function (FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function (FLUID_DBG, nullptr, nullptr);
+    if (! bench::takeRenderPathOption())
+        return 1;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

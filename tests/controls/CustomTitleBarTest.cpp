@@ -68,7 +68,7 @@ TEST (TitleBarTypes, PagesTitleBarsAndTheReleaseLabelDeriveFromTheCommonControls
     VoiceTitleBar voice (&page);
     ReleaseLabel label ("name", "text");
     arp.createButtons();
-    EXPECT_EQ (arp.getNumChildComponents(), 0);
+    EXPECT_EQ (arp.getNumChildComponents(), 2) << "minimise and close";
     EXPECT_EQ (voice.getOwner(), &page);
     EXPECT_EQ (stepPro.getOwner(), &page);
     EXPECT_FALSE (label.hitTest (1, 1));

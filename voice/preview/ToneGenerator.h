@@ -13,10 +13,14 @@
 // Not thread-safe: the owner runs every call under the voice buffer's image
 // mutex, and rendering under both of its mutexes. Rendering allocates nothing.
 #include "voice/preview/AudioRing.h"
+#include "voice/preview/ToneGenLanes.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
 
 // Register numbers of toneGenWriteRegister.
 enum ToneGenRegister : int
@@ -74,6 +78,17 @@ struct VoiceRegisters
     float smoothedOut = 0;
 
     bool isOn() const { return (status & voiceOffStatus) == 0; }
+};
+
+// How the block renderer runs: the scalar renderer, which is the reference,
+// or a vector kernel of one instruction set, which renders exactly what the
+// reference renders (voices it cannot take exactly go through the reference).
+enum class ToneGenRenderPath : uint8_t
+{
+    scalar,
+    sse41,
+    avx2,
+    avx512,
 };
 
 // Modulation sources (the bits of toneGenUpdateModulation).
@@ -348,6 +363,21 @@ public:
     // Advances envelopes, LFOs and glides by whole ticks.
     void toneGenControlRateUpdate (int ticks);
 
+    // Every path, the scalar reference first.
+    static constexpr std::array<ToneGenRenderPath, 4> renderPaths {
+        ToneGenRenderPath::scalar, ToneGenRenderPath::sse41, ToneGenRenderPath::avx2, ToneGenRenderPath::avx512
+    };
+    // Whether this processor runs the path (asked once per process).
+    static bool renderPathRuns (ToneGenRenderPath path);
+    // The widest path this processor runs: every generator starts with it.
+    static ToneGenRenderPath bestRenderPath();
+    // "scalar", "sse4.1", "avx2", "avx512".
+    static const char* renderPathName (ToneGenRenderPath path);
+    static std::optional<ToneGenRenderPath> renderPathNamed (std::string_view name);
+    // False, and the path unchanged, when this processor does not run it.
+    bool setRenderPath (ToneGenRenderPath path);
+    ToneGenRenderPath getRenderPath() const { return renderPath; }
+
     // Frames rendered since the last whole tick (0..511 at 44.1 kHz).
     int getFrameRemainder() const;
     int64_t getTicksRun() const { return ticksRun; }
@@ -519,8 +549,18 @@ private:
     std::array<std::array<uint8_t, elementBytes>, voiceCount> voiceElements {};
     int pendingTicks = 0;
 
+    // One pass: voices that would read outside the pool are switched off,
+    // the others rendered and mixed in voice order.
     void renderPass (int frames, float* left, float* right);
+    void renderPassScalar (int frames, float* left, float* right);
+    void renderPassLanes (int frames, float* left, float* right);
+    // Whether a slot plays in this pass; one that would read outside the pool is switched off.
+    bool playsThisPass (VoiceRegisters& voice) const;
     bool playsInsidePool (const VoiceRegisters& voice) const;
+
+    ToneGenRenderPath renderPath = bestRenderPath();
+    // The vector kernels' lanes, made once: a pass allocates nothing.
+    std::unique_ptr<tonegen::LaneState> lanes = std::make_unique<tonegen::LaneState>();
 
     std::array<VoiceRegisters, registerSlots> registerFile {};
     const uint8_t* pool = nullptr;

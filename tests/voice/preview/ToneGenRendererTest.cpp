@@ -1,7 +1,7 @@
 // The register file and the block renderer: registers decoded, samples read
 // and interpolated, loops wrapped, ramps and filters, voices that would read
 // outside the pool, the frame budget against the audio ring, other device
-// rates, and no allocation in a pass.
+// rates, and no allocation in a pass on any render path.
 #include "voice/preview/ToneGenerator.h"
 
 #include "AllocationCounter.h"
@@ -250,20 +250,27 @@ TEST (RenderBudget, AnotherDeviceRateKeepsPitchAndTickLength)
 
 TEST (RenderBudget, APassAllocatesNothing)
 {
-    auto g = std::make_unique<ToneGenerator>();
-    std::vector<uint8_t> pool (64 * 1024, 0x11);
-    g->setSamplePool (pool.data(), pool.size());
-    for (int v = 0; v < ToneGenerator::voiceCount; ++v)
-        play (*g, v, { .start = uint32_t (v), .loopStart = 0, .loopEnd = 30000, .step = 70000u + uint32_t (v),
-                       .filterType = v % 8 });
-    AudioRing ring;
-    ring.prepare();
-    ring.setTargetFillForBlock (1400);
-    std::vector<float> l (ToneGenerator::maxPassFrames), r (ToneGenerator::maxPassFrames);
+    for (auto path : ToneGenerator::renderPaths)
+    {
+        if (! ToneGenerator::renderPathRuns (path))
+            continue;
+        SCOPED_TRACE (ToneGenerator::renderPathName (path));
+        auto g = std::make_unique<ToneGenerator>();
+        ASSERT_TRUE (g->setRenderPath (path));
+        std::vector<uint8_t> pool (64 * 1024, 0x11);
+        g->setSamplePool (pool.data(), pool.size());
+        for (int v = 0; v < ToneGenerator::voiceCount; ++v)
+            play (*g, v, { .start = uint32_t (v), .loopStart = 0, .loopEnd = 30000, .step = 70000u + uint32_t (v),
+                           .filterType = v % 8 });
+        AudioRing ring;
+        ring.prepare();
+        ring.setTargetFillForBlock (1400);
+        std::vector<float> l (ToneGenerator::maxPassFrames), r (ToneGenerator::maxPassFrames);
 
-    const hvtest::CountAllocations allocations;
-    g->renderFrames (ToneGenerator::maxPassFrames, l.data(), r.data());
-    EXPECT_EQ (g->toneGenRender (ring), 2820);
-    EXPECT_EQ (allocations.count(), 0);
-    EXPECT_EQ (g->getSoundingSlots(), 128);
+        const hvtest::CountAllocations allocations;
+        g->renderFrames (ToneGenerator::maxPassFrames, l.data(), r.data());
+        EXPECT_EQ (g->toneGenRender (ring), 2820);
+        EXPECT_EQ (allocations.count(), 0);
+        EXPECT_EQ (g->getSoundingSlots(), 128);
+    }
 }
