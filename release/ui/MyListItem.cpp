@@ -145,6 +145,7 @@ void MyListItem::mouseDown (const juce::MouseEvent& e)
         toggleSelected (true);
     menu = std::make_unique<juce::PopupMenu> (buildMenu());
     menuLook.dividerCount = 6;
+    ++menusShown;
     menu->showMenuAsync (juce::PopupMenu::Options(),
                          new menuCallBack ([self = juce::Component::SafePointer<MyListItem> (this)] (int id) {
                              if (self != nullptr)

@@ -98,12 +98,18 @@ TEST_F (PackListTest, ARightClickOpensTheMenuKeepingASelectionOrSelectingTheTile
     mouse.click (tile (1), onPicture, true);
     ASSERT_THAT (selectedTiles(), ElementsAre ("A", "B"));
 
-    mouse.rightClick (tile (1), onPicture);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the tile's menu was open";
+    auto rightClick = [&] (int n) {
+        auto& button = packs->getTiles()[(size_t) n]->tileButton;
+        const int shown = button.getMenusShown();
+        mouse.rightClick (button, onPicture);
+        EXPECT_EQ (button.getMenusShown(), shown + 1) << "the tile's menu opened";
+        juce::PopupMenu::dismissAllActiveMenus();
+        settle();
+    };
+    rightClick (1);
     EXPECT_THAT (selectedTiles(), ElementsAre ("A", "B"));
 
-    mouse.rightClick (tile (2), onPicture);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    rightClick (2);
     EXPECT_THAT (selectedTiles(), ElementsAre ("C"));
 
     // The menu's four items, all enabled, as the tile builds it.

@@ -150,6 +150,10 @@ public:
     ListsHost* host = nullptr;
 };
 
+// Gives the window the keyboard focus as a window manager does when the user
+// clicks it, and lets the program handle the focus events (ReleaseListRig.cpp).
+void focusWindow (juce::Component& top, bool evenWhenFocused = false);
+
 // A mouse event as the window system delivers it, at a point of the component.
 struct Mouse
 {
@@ -158,6 +162,7 @@ struct Mouse
     void down (juce::Component& c, juce::Point<int> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier,
                bool ctrl = false)
     {
+        focusWindow (top);
         held = buttons;
         send (c, at, held, ctrl);
     }
@@ -199,6 +204,8 @@ struct Mouse
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
                                 mods.withFlags (ctrl ? juce::ModifierKeys::ctrlModifier : 0), 0.0f, 0.0f, time);
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys (ctrl ? juce::ModifierKeys::ctrlModifier : 0).withFlags (mods.getRawFlags());
+        if (! mods.isAnyMouseButtonDown())
+            juce::ModifierKeys::currentModifiers = {};
     }
 
     static void pump() { hvtest::pumpMessages (30); }
@@ -208,10 +215,12 @@ struct Mouse
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-// A key as the window system delivers it to the focused component.
+// A key as the window system delivers it to the focused component (the
+// window has the focus back after a box, as a window manager gives it).
 inline void pressKey (juce::Component& top, const juce::KeyPress& key)
 {
     ASSERT_NE (top.getPeer(), nullptr);
+    focusWindow (top);
     juce::ModifierKeys::currentModifiers = key.getModifiers();
     top.getPeer()->handleKeyPress (key);
     juce::ModifierKeys::currentModifiers = {};
@@ -305,6 +314,7 @@ protected:
         packs = host->packList.get();
         contents = host->contentList.get();
         settle();
+        focusWindow (app->window, true);
     }
 
     void TearDown() override
