@@ -166,17 +166,17 @@ TEST_F (ContentListTest, CtrlCWithoutASelectionEmptiesTheClipboardAndPasteGoesQu
     ASSERT_EQ (ctrlC.getTextDescription(), "ctrl + C");
 
     mouse.click (row (1), onRow);
-    pressKey (top(), ctrlC);
+    pressKey (*contents, ctrlC);
     ASSERT_EQ (contentClipboard.size(), 1u);
     EXPECT_EQ (contentClipboard[0].extension, ".sty");
     EXPECT_TRUE (pasteEnabled (*contents));
 
     mouse.click (*contents, { 300, 300 });
     EXPECT_THAT (selectedRowNames(), IsEmpty());
-    pressKey (top(), ctrlC);
+    pressKey (*contents, ctrlC);
     EXPECT_TRUE (contentClipboard.empty());
     EXPECT_FALSE (pasteEnabled (*contents));
-    pressKey (top(), ctrlV);
+    pressKey (*contents, ctrlV);
     settle();
     EXPECT_FALSE (jobWindowOpen());
     EXPECT_THAT (host->contentEvents.log, IsEmpty()) << "nothing pasted";
@@ -291,16 +291,18 @@ TEST_F (ContentListTest, RenamingInPlaceFiltersCutsAndRefusesAnotherVoicesName)
     fixture.manager->addTargetListener (&heard);
 
     mouse.click (row (0), onRow);
-    pressKey (top(), juce::KeyPress (juce::KeyPress::F2Key));
+    // Nothing runs between the steps up to Return (the editor also commits
+    // when it loses the focus).
+    pressKey (*contents, juce::KeyPress (juce::KeyPress::F2Key), false);
     auto* editor = row (0).getRenameEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getText(), "v0");
     EXPECT_EQ (editor->getBounds(), row (0).nameArea());
     editor->selectAll();
     editor->insertTextAtCaret ("a/b:c");
-    settle();
+    row (0).filterRenameText(); // as the editor's change message does
     EXPECT_EQ (editor->getText(), "abc");
-    pressKey (top(), juce::KeyPress (juce::KeyPress::returnKey));
+    pressKey (*editor, juce::KeyPress (juce::KeyPress::returnKey));
     settle();
     EXPECT_EQ (row (0).getRenameEditor(), nullptr);
     EXPECT_EQ (fixture.pack->getVoices()->getFiles()[0]->getName(), "abc");
@@ -309,20 +311,20 @@ TEST_F (ContentListTest, RenamingInPlaceFiltersCutsAndRefusesAnotherVoicesName)
 
     // Another voice's name, in other letters: the same-file warning, nothing changes.
     mouse.click (row (0), onRow);
-    pressKey (top(), juce::KeyPress (juce::KeyPress::F2Key));
+    pressKey (*contents, juce::KeyPress (juce::KeyPress::F2Key), false);
     ASSERT_NE (row (0).getRenameEditor(), nullptr);
     row (0).getRenameEditor()->setText ("V1", false);
-    pressKey (top(), juce::KeyPress (juce::KeyPress::returnKey));
+    pressKey (*row (0).getRenameEditor(), juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (hvtest::pumpUntil ([&] { return boxes.seen.size() == 1; }));
     EXPECT_TRUE (boxes.sawKey ("Release_Warning_Same_File_Title", "Release_Warning_Same_File_Message"));
     EXPECT_EQ (fixture.pack->getVoices()->getFiles()[0]->getName(), "abc");
 
-    // An empty name (after the box, a click gives the list the focus again).
+    // An empty name.
     mouse.click (row (0), onRow);
-    pressKey (top(), juce::KeyPress (juce::KeyPress::F2Key));
+    pressKey (*contents, juce::KeyPress (juce::KeyPress::F2Key), false);
     ASSERT_NE (row (0).getRenameEditor(), nullptr);
     row (0).getRenameEditor()->setText ({}, false);
-    pressKey (top(), juce::KeyPress (juce::KeyPress::returnKey));
+    pressKey (*row (0).getRenameEditor(), juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (hvtest::pumpUntil ([&] { return boxes.seen.size() == 2; }));
     EXPECT_TRUE (boxes.sawKey ("Release_Warning_Name_Error_Title", "Release_Warning_Name_Empty_Message"));
     EXPECT_EQ (fixture.pack->getVoices()->getFiles()[0]->getName(), "abc");
@@ -345,7 +347,7 @@ TEST_F (ContentListTest, RenamingInPlaceFiltersCutsAndRefusesAnotherVoicesName)
     // F2 with two rows selected does nothing.
     mouse.click (row (1), onRow);
     mouse.click (row (2), onRow, true);
-    pressKey (top(), juce::KeyPress (juce::KeyPress::F2Key));
+    pressKey (*contents, juce::KeyPress (juce::KeyPress::F2Key));
     EXPECT_EQ (row (1).getRenameEditor(), nullptr);
     EXPECT_EQ (row (2).getRenameEditor(), nullptr);
     fixture.manager->removeTargetListener (&heard);
@@ -401,7 +403,7 @@ TEST_F (ContentListTest, JobsExportImportAndDeleteAndTheirResultsReachTheList)
     boxes.answer ("Release_Delete_Files_Confirm_Message", "OK");
     mouse.click (row (1), onRow);
     ASSERT_THAT (selectedRowNames(), ElementsAre ("k0"));
-    pressKey (top(), juce::KeyPress (juce::KeyPress::deleteKey));
+    pressKey (*contents, juce::KeyPress (juce::KeyPress::deleteKey));
     ASSERT_TRUE (waitFor ([&] { return contents->getRows().size() == 2; }));
     EXPECT_THAT (rowNames(), ElementsAre ("v0", "s0"));
     EXPECT_THAT (fixture.pack->getKits()->getFiles(), IsEmpty());

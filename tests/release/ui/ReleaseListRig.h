@@ -150,10 +150,6 @@ public:
     ListsHost* host = nullptr;
 };
 
-// Gives the window the keyboard focus as a window manager does when the user
-// clicks it, and lets the program handle the focus events (ReleaseListRig.cpp).
-void focusWindow (juce::Component& top, bool evenWhenFocused = false);
-
 // A mouse event as the window system delivers it, at a point of the component.
 struct Mouse
 {
@@ -162,7 +158,6 @@ struct Mouse
     void down (juce::Component& c, juce::Point<int> at, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier,
                bool ctrl = false)
     {
-        focusWindow (top);
         held = buttons;
         send (c, at, held, ctrl);
     }
@@ -215,16 +210,23 @@ struct Mouse
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-// A key as the window system delivers it to the focused component (the
-// window has the focus back after a box, as a window manager gives it).
-inline void pressKey (juce::Component& top, const juce::KeyPress& key)
+// A key as the component holding the keyboard focus gets it: the component
+// first, then its parents until one uses it. The tests' windows share one X
+// server with other test programs running at the same time, so which window
+// has the X focus is not theirs to decide; the key goes where the user's
+// click put the focus. Without pumping, nothing else runs in between.
+inline void pressKey (juce::Component& target, const juce::KeyPress& key, bool pump = true)
 {
-    ASSERT_NE (top.getPeer(), nullptr);
-    focusWindow (top);
+    // Behind a box the key goes to the box, not to the list.
+    if (target.isCurrentlyBlockedByAnotherModalComponent())
+        return;
     juce::ModifierKeys::currentModifiers = key.getModifiers();
-    top.getPeer()->handleKeyPress (key);
+    for (auto* c = &target; c != nullptr; c = c->getParentComponent())
+        if (c->keyPressed (key))
+            break;
     juce::ModifierKeys::currentModifiers = {};
-    hvtest::pumpMessages (30);
+    if (pump)
+        hvtest::pumpMessages (30);
 }
 
 // Delivers everything posted so far, and what that posts in turn.
@@ -314,7 +316,6 @@ protected:
         packs = host->packList.get();
         contents = host->contentList.get();
         settle();
-        focusWindow (app->window, true);
     }
 
     void TearDown() override
