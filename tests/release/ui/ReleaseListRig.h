@@ -309,7 +309,7 @@ protected:
     {
         if (! hvtest::hasDisplay())
             return;
-        language.set (1);
+        language.set (languageIndex());
         contentClipboard.clear();
         app = std::make_unique<ListsApp>();
         host = app->host;
@@ -328,6 +328,9 @@ protected:
         contentClipboard.clear();
         juce::ModifierKeys::currentModifiers = {};
     }
+
+    // The language the lists are built in.
+    virtual int languageIndex() const { return 1; }
 
     juce::Component& top() { return app->window; }
 
