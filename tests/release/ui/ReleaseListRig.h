@@ -322,6 +322,10 @@ protected:
     {
         juce::PopupMenu::dismissAllActiveMenus();
         hvtest::closeAllAlertWindows();
+        // A window a test left open goes with the page, as the page's own do.
+        if (app != nullptr)
+            for (auto* overlay : overlays())
+                closeOverlayDialog (overlay);
         app.reset();
         hvtest::pumpMessages (20);
         folderSettings() = savedFolders;
