@@ -224,7 +224,9 @@ TEST (CurrentTimeStamp, IsTheLocalTimeInFourteenDigits)
     EXPECT_EQ (stamp.find_first_not_of ("0123456789"), std::string::npos);
     // juce::Time formats in local time too
     const auto expected = [] (const juce::Time& t) { return t.formatted ("%Y%m%d%H%M%S").toStdString(); };
-    EXPECT_TRUE (stamp == expected (before) || stamp == expected (after)) << stamp;
+    // Any second from before to after: a loaded machine may take more than one between them.
+    EXPECT_GE (stamp, expected (before));
+    EXPECT_LE (stamp, expected (after));
 }
 
 // --- Notes -----------------------------------------------------------------------
