@@ -29,19 +29,28 @@ void KeyboardRig::openPorts()
     midi().openDevice (false, SimulatedKeyboard::defaultPortName);
 }
 
+const Bytes KeyboardRig::markerMessage { 0xBF, 0x03, 0x00 }; // an unused controller on the last channel
+
 bool KeyboardRig::settleSends()
 {
     auto handled = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([handled] { *handled = true; });
     if (! pumpUntil ([&handled] { return *handled; }, 20000))
         return false;
-    const ByteVector marker { 0xBF, 0x03, 0x00 }; // an unused controller on the last channel
-    midi().sendRaw (marker);
-    const bool arrived = pumpUntil ([this, &marker] {
-        const auto received = keyboard->receivedMessages();
-        return std::find (received.begin(), received.end(), marker) != received.end();
-    }, 20000);
+    const bool arrived = waitForQueuedSends();
     keyboard->clearReceived();
     return arrived;
+}
+
+bool KeyboardRig::waitForQueuedSends()
+{
+    // The send queue is first in, first out: a marker queued now arrives last.
+    const auto sofar = keyboard->receivedMessages();
+    const auto before = std::count (sofar.begin(), sofar.end(), markerMessage);
+    midi().sendRaw (markerMessage);
+    return pumpUntil ([this, before] {
+        const auto received = keyboard->receivedMessages();
+        return std::count (received.begin(), received.end(), markerMessage) > before;
+    }, 20000);
 }
 } // namespace hvtest

@@ -25,6 +25,12 @@ public:
     // forgets it: the posted messages are handled in order, and the send queue is
     // first in, first out, so a marker sent afterwards arrives last.
     bool settleSends();
+    // Waits until every message queued so far has reached the keyboard, and
+    // keeps what it received: the marker sent behind them (markerMessage) is
+    // the last message then. Controller 123 goes straight to the outputs and
+    // overtakes the queue, so its arrival says nothing about queued notes.
+    bool waitForQueuedSends();
+    static const Bytes markerMessage;
     MIDIController& midi() { return *MIDIController::getInstance(); }
     DeviceController& device() { return *DeviceController::getInstance(); }
 

@@ -290,35 +290,50 @@ TEST (ArpPlayerOnPorts, KeyboardHearsTheStepsAndTheStop)
     data->parameters.type = arpUp;
     engine.setData (std::move (data));
     {
-        ArpPlayer player;
+        // The framework's counter, as the player reads it: at the start and in
+        // every timer callback.
+        uint32_t lastReading = 0;
+        int readings = 0;
+        ArpPlayer player ({}, ArpPreviewOutput::midiController(), [&] {
+            lastReading = juce::Time::getMillisecondCounter();
+            ++readings;
+            return lastReading;
+        });
         player.setEngine (&engine);
         player.setTempo (240); // a quarter every 250 ms
-        const auto start = juce::Time::getMillisecondCounter();
         player.startArpeggio ({ key (60, 100) });
-        hvtest::pumpMessages (1100);
+        const uint32_t start = lastReading;
+        // Runs until the player itself has seen 1100 ms go by: on a loaded
+        // machine the timer comes late, and the wall's time says nothing about
+        // what the player has had the chance to play.
+        ASSERT_TRUE (hvtest::pumpUntil ([&] { return lastReading - start >= 1100; }, 20000));
+        // A late timer catches up one step a callback: a few more let it.
+        const int readingsThen = readings;
+        ASSERT_TRUE (hvtest::pumpUntil ([&] { return readings >= readingsThen + 20; }, 20000));
         player.stopArpeggio();
-        const double elapsedMs = juce::Time::getMillisecondCounter() - start;
-        ASSERT_TRUE (keyboard.keyboard->waitForMessages (1));
-        ASSERT_TRUE (hvtest::pumpUntil ([&] {
-            const auto got = keyboard.keyboard->receivedMessages();
-            return std::find (got.begin(), got.end(), hvtest::Bytes { 0xB0, 0x7B, 0x00 }) != got.end();
-        }));
-        hvtest::pumpMessages (50); // the queued note-offs
+        const double elapsedMs = double (lastReading - start);
 
-        int noteOns = 0, noteOffs = 0;
+        // Controller 123 goes out at once, ahead of the note-offs still queued.
+        ASSERT_TRUE (keyboard.waitForQueuedSends());
+        int noteOns = 0, noteOffs = 0, allNotesOff = 0;
         for (const auto& m : keyboard.keyboard->receivedMessages())
         {
             ASSERT_EQ (m.size(), 3u);
+            if (m == hvtest::KeyboardRig::markerMessage)
+                continue;
             if (m[0] == 0x90)
                 (m[2] > 0 ? noteOns : noteOffs) += 1;
+            else if (m == hvtest::Bytes { 0xB0, 0x7B, 0x00 })
+                ++allNotesOff;
             else
-                EXPECT_EQ (m, (hvtest::Bytes { 0xB0, 0x7B, 0x00 }));
+                ADD_FAILURE() << "unexpected message " << int (m[0]) << " " << int (m[1]) << " " << int (m[2]);
         }
-        // The steps follow the clock, however late the timer comes: one a quarter after the key.
+        // The steps follow the player's clock, however late the timer comes: one a quarter after the key.
         const int expected = int (std::floor ((elapsedMs * 240.0 / 60000.0 * 192.0 - 1.0) / 192.0));
         EXPECT_GE (noteOns, std::max (1, expected - 1));
         EXPECT_LE (noteOns, expected + 1);
-        EXPECT_EQ (noteOns, noteOffs);
+        EXPECT_EQ (noteOns, noteOffs) << "every note heard is released";
+        EXPECT_EQ (allNotesOff, 1);
     }
 }
 } // namespace
