@@ -2,7 +2,10 @@
 // Runs the message loop for a while inside a test: timers, async updates and
 // posted messages are delivered only while it is pumped.
 #include <functional>
+#include <vector>
+
 #include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 namespace juce
 {
@@ -31,6 +34,17 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5
             juce::Thread::sleep (1);
     }
     return true;
+}
+
+// Runs the handler of every event source of the loop once. The X library takes
+// window events off the display's socket into a queue of its own during any
+// round trip (a focus query, a sync), and the loop, which waits on the socket,
+// sees them only when more arrive, at a time nobody can tell: a focus change
+// handled that late takes the focus from whatever was focused since.
+inline void dispatchEventsAlreadyRead()
+{
+    for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
 }
 
 inline bool hasDisplay()

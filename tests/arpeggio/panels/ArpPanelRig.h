@@ -135,13 +135,16 @@ protected:
             app->window.addToDesktop();
             app->window.setVisible (true);
             app->window.toFront (true);
-            // The display gives the window its focus when the server gets round to it,
-            // and the focus events that follow would take the focus from a field
-            // focused before then: wait for them.
+            // The display gives the window its focus when the server gets round to it.
+            // Once the server says so, its focus event has reached this process (the
+            // answer comes after it), but may sit in the X library's queue, and the
+            // window would take the focus back from a field focused before it is
+            // handled: handle it now.
             hvtest::pumpUntil ([this] {
                 auto* peer = app->window.getPeer();
                 return peer != nullptr && peer->isFocused();
             }, 5000);
+            hvtest::dispatchEventsAlreadyRead();
             settle();
         }
     }

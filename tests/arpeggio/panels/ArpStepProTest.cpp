@@ -50,7 +50,11 @@ protected:
     {
         auto& editor = field (s, row);
         editor.grabKeyboardFocus();
-        return hvtest::pumpUntil ([&editor] { return editor.hasKeyboardFocus (false); }, 5000);
+        // Focus events the grab brought in are handled before the test goes on.
+        return hvtest::pumpUntil ([&editor] {
+            hvtest::dispatchEventsAlreadyRead();
+            return editor.hasKeyboardFocus (false);
+        }, 5000);
     }
 
     CustomTextEditor* focusedField() const { return dynamic_cast<CustomTextEditor*> (juce::Component::getCurrentlyFocusedComponent()); }
