@@ -6,6 +6,7 @@
 #include "controls/CustomSkinColor.h"
 #include "device/DeviceController.h"
 #include "device/ui/DeviceSelectWindow.h"
+#include "release/ui/ContentFileOpener.h"
 #include "shared/LanguageManager.h"
 #include "voice/editor/VoiceWaitingWindow.h"
 #include "voice/select/core/MidiDeviceXmlWriter.h"
@@ -26,7 +27,8 @@ class MainComponent : public juce::Component,
                       public VoiceBankSelectDelegate,
                       public LangChangeDelegate,
                       public VoiceWaitingWindowDelegate,
-                      public juce::ActionListener
+                      public juce::ActionListener,
+                      public ContentFileOpener
 {
 public:
     MainComponent();
@@ -34,7 +36,7 @@ public:
 
     void setPage (int page);
     void openFile (const juce::String& path);
-    void openFileGuarded (const juce::String& extension, const juce::String& path);
+    void openFileGuarded (const juce::String& extension, const juce::String& path) override;
     bool hasUnsavedWork() const;
 
     void paint (juce::Graphics& g) override;
