@@ -18,6 +18,7 @@ AppFolders AppFolders::build (const juce::File& userApplicationData, const juce:
     f.TempPacksFolder = temp.getChildFile (juce::String ("TEMP") + "PACKS").getFullPathName();
     f.TempMergeFolder = temp.getChildFile (juce::String ("TEMP") + "MPKMERGE").getFullPathName();
     f.TempExportFolder = temp.getChildFile (juce::String ("TEMP") + "EXPFILE").getFullPathName();
+    f.TempMergeResultFile = temp.getChildFile (juce::String ("TEMP") + "MERGED" + ContentFileExtensions::Mpk).getFullPathName();
     f.DocumentsFolder = userDocuments.getFullPathName();
     return f;
 }

@@ -15,6 +15,9 @@ struct AppFolders
     juce::String TempPacksFolder;     // temp + "Halvane" + "TEMPPACKS"
     juce::String TempMergeFolder;     // temp + "Halvane" + "TEMPMPKMERGE"
     juce::String TempExportFolder;    // temp + "Halvane" + "TEMPEXPFILE"
+    // The merge window's result until it is saved: beside the work folders, in
+    // neither, so a leftover of one job never breaks the other.
+    juce::String TempMergeResultFile; // temp + "Halvane" + "TEMPMERGED.mpk"
     juce::String DocumentsFolder;     // the user's documents folder
 
     static const AppFolders& get();

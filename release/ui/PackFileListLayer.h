@@ -1,14 +1,10 @@
 #pragma once
 // The Release page. (Least body until the release pages land.)
+#include "release/ui/ExportComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MainComponent;
-
-class ExportComponent : public juce::Component
-{
-public:
-    void clearSelection() {}
-};
 
 class TargetCreateOpenDelegate
 {

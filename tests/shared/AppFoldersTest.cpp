@@ -32,3 +32,15 @@ TEST (AppFolders, TheUserFoldersAreUsedByDefault)
                juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Halvane"));
     EXPECT_EQ (&f, &AppFolders::get());
 }
+
+TEST (AppFolders, TheMergeResultIsAFileOfItsOwnOutsideBothWorkFolders)
+{
+    const auto f = AppFolders::build (juce::File ("/d"), juce::File ("/tmp"), juce::File ("/docs"));
+    EXPECT_EQ (f.TempMergeResultFile, "/tmp/Halvane/TEMPMERGED.mpk");
+    // The export and the merge delete and make their work folders at will.
+    for (const auto& folder : { f.TempExportFolder, f.TempMergeFolder })
+    {
+        EXPECT_NE (f.TempMergeResultFile, folder);
+        EXPECT_FALSE (juce::File (f.TempMergeResultFile).isAChildOf (juce::File (folder))) << folder;
+    }
+}
