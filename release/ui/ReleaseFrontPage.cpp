@@ -17,6 +17,7 @@ namespace
 constexpr juce::uint32 green = 0xFF2D9C64, caption = 0xFF909090, folderGrey = 0xFF606060;
 constexpr float captionHeight = 22.0f;
 constexpr int headingWidth = 80;
+constexpr int labelWidth = 120;
 
 juce::String t (const char* key) { return LanguageManager::getInstance()->translate (key); }
 
@@ -62,12 +63,16 @@ ReleaseFrontPage::~ReleaseFrontPage() = default;
 std::unique_ptr<CustomLabel> ReleaseFrontPage::makeLabel (int x, int y, const char* key, int justification)
 {
     auto label = std::make_unique<CustomLabel>();
-    label->setBounds (x - 45, y - 15, 90, 30);
+    // 120 wide rather than 90: the longest word of the eight tables ("SAMENVOEGEN")
+    // needs more than 90 pixels even at the smallest fitted size.
+    label->setBounds (x - labelWidth / 2, y - 15, labelWidth, 30);
     label->setText (t (key), juce::dontSendNotification);
     label->setTextKey (key);
     label->setFont (createAppFont (captionHeight));
     label->setJustification (justification);
     label->setTextColour (caption);
+    // Shrinks to stay whole where a language's word is wider than the box.
+    label->enableFittedText();
     addAndMakeVisible (*label);
     return label;
 }

@@ -38,10 +38,9 @@ png release_title_saveas 20x20 -stroke "$grey" -strokewidth 1.6 -fill none \
 png release_title_merge 20x20 -stroke "$grey" -strokewidth 1.6 -fill none \
     -draw "polyline 3,3 10,10 17,3" -draw "line 10,10 10,18"
 
-# --- The recent combo's frame, 202 x 32 ------------------------------------------------
+# --- The recent combo's frame, 202 x 32 (the combo draws its own arrow) ------------------------------------------------
 png release_combo_frame 202x32 -stroke "$line" -strokewidth 1 -fill "$dark" \
-    -draw "roundrectangle 0.5,0.5 201.5,31.5 6,6" -stroke "$grey" -strokewidth 1.5 -fill none \
-    -draw "polyline 185,13 190,18 195,13"
+    -draw "roundrectangle 0.5,0.5 201.5,31.5 6,6"
 
 # --- Back, Next and Export, 78 x 30 -----------------------------------------------------
 png release_text_button 78x30 -stroke "$line" -strokewidth 1 -fill "$dark" -draw "roundrectangle 0.5,0.5 77.5,29.5 6,6"

@@ -43,7 +43,7 @@ TEST_P (ReleasePagePictures, FrontPacksAndExportInEveryLanguage)
     EXPECT_EQ (front.getPixelAt (500, 40), juce::Colour (0xFF2D9C64)) << "the front page's top line";
     EXPECT_EQ (front.getPixelAt (500, 40 + 312), juce::Colour (0xFF2D9C64)) << "its line at 312";
     EXPECT_GT (hvtest::countPixels (front, { 375, 40 + 35, 660, 75 }, juce::Colour (0xFF909090)), 100) << "the rows' names";
-    hvtest::keepPicture (front, "release_page_front_" + name + ".png");
+    hvtest::keepPicture (hvtest::snapshot (*rig.main), "release_page_front_" + name + ".png");
 
     // The pack view: the band opened, two packs, the first selected with a voice, a kit and a style.
     page->getFrontPage().getRows()[0]->mouseDown (hvtest::mouseEvent (*page->getFrontPage().getRows()[0], { 5.0f, 5.0f }));
@@ -70,20 +70,19 @@ TEST_P (ReleasePagePictures, FrontPacksAndExportInEveryLanguage)
     EXPECT_EQ (page->getNextButton().getBounds(), juce::Rectangle<int> (1110 - 99, 680 - 45, 78, 30));
     EXPECT_EQ (page->getRecentCombo().getBounds(), juce::Rectangle<int> (1110 / 2 - 91, 5, 182, 32));
     EXPECT_GT (hvtest::countPixels (packs, { 5, 80, 320, 2 }, juce::Colour (0xFFBC3D59)), 10) << "the selection's share";
-    hvtest::keepPicture (packs, "release_page_packs_" + name + ".png");
+    hvtest::keepPicture (hvtest::snapshot (*rig.main), "release_page_packs_" + name + ".png");
 
     // The export view with the history.
     rig.click (page->getNextButton());
     ASSERT_TRUE (rig.waitForJob());
     ASSERT_EQ (page->getView(), releaseExportView);
     hvtest::pumpMessages (50);
-    const auto exportView = hvtest::snapshot (*page);
     relui::expectCaptionsWhole (*page, name + " export");
     EXPECT_EQ (page->getExportComponent().getRows().size(), 3u) << "None and two keyboards";
     EXPECT_EQ (page->getBackButton().getBounds(), juce::Rectangle<int> (21, 680 - 45, 78, 30));
     EXPECT_TRUE (page->getTargetLabel().isVisible());
     EXPECT_EQ (page->getTargetLabel().getText(), "Band");
-    hvtest::keepPicture (exportView, "release_page_export_" + name + ".png");
+    hvtest::keepPicture (hvtest::snapshot (*rig.main), "release_page_export_" + name + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P (Languages, ReleasePagePictures, ::testing::Range (1, 9), relui::languageName);
