@@ -228,8 +228,7 @@ void MainComponent::setPage (int page)
     {
         case 2:
             hook ("leave 2");
-            arpeggioPage->getPlayer().stopArpeggio();
-            arpeggioPage->getPlayer().stopPhrase();
+            arpeggioPage->stopPreview();
             break;
         case 3:
             hook ("leave 3");

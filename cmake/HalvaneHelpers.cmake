@@ -65,6 +65,10 @@ function(hv_add_test_shards target label)
                          ${index} ${HV_TEST_SHARDS}
                  WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
         set_tests_properties(${target}.${number}of${HV_TEST_SHARDS} PROPERTIES LABELS ${label} TIMEOUT 600)
+        if(label STREQUAL "ui")
+            # Each window shard on an X server of its own (scripts/test-shard.sh).
+            set_tests_properties(${target}.${number}of${HV_TEST_SHARDS} PROPERTIES ENVIRONMENT HV_SHARD_DISPLAY=own)
+        endif()
     endforeach()
 endfunction()
 

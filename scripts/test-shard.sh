@@ -14,7 +14,27 @@ limit="${HV_SHARD_TIMEOUT:-540}"
 name="$(basename "$program") shard $((index + 1))/$count"
 
 log="$(mktemp "${TMPDIR:-/tmp}/hv-shard-XXXXXX")"
-trap 'rm -f "$log"' EXIT
+xserver=""
+trap 'rm -f "$log"; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null' EXIT
+
+# Window shards running side by side on one display take the keyboard focus from
+# each other, so each gets an X server of its own (the server picks a free
+# display itself, so parallel starts never collide). Without Xvfb the shard
+# keeps the display it was given.
+if [ "${HV_SHARD_DISPLAY:-}" = own ] && command -v Xvfb >/dev/null 2>&1; then
+    fifo_dir="$(mktemp -d "${TMPDIR:-/tmp}/hv-x-XXXXXX")"
+    mkfifo "$fifo_dir/display"
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
+    xserver=$!
+    number=""
+    read -r -t 60 number <"$fifo_dir/display" || true
+    rm -rf "$fifo_dir"
+    if [ -n "$number" ]; then
+        export DISPLAY=":$number"
+    else
+        echo "$name: no X server of its own could start; using DISPLAY=${DISPLAY:-}" >&2
+    fi
+fi
 GTEST_SHARD_INDEX="$index" GTEST_TOTAL_SHARDS="$count" \
     timeout --kill-after=10 "$limit" "$program" --gtest_color=no "$@" >"$log" 2>&1
 status=$?

@@ -502,7 +502,7 @@ void DeviceSelectWindow::timerCallback()
     {
         updateJobStatus();
         stopTimer();
-        setEnabled (true);
+        enableAfterJobs();
         return;
     }
 
@@ -524,7 +524,7 @@ void DeviceSelectWindow::timerCallback()
             updateJobStatus();
             stopTimer();
             jobState = jobIdle;
-            setEnabled (true);
+            enableAfterJobs();
         }
         else
         {
@@ -593,8 +593,21 @@ void DeviceSelectWindow::askToUseTables (std::vector<std::vector<juce::uint8>> t
                         if (choice != 1 || dialog == nullptr || dialog->bankSelectDelegate == nullptr)
                             return;
                         dialog->setEnabled (false);
+                        dialog->tablesBeingApplied = true;
                         dialog->bankSelectDelegate->voiceTablesDownloaded (tables, dialog.getComponent());
                     });
+}
+
+void DeviceSelectWindow::enableAfterJobs()
+{
+    if (! tablesBeingApplied)
+        setEnabled (true);
+}
+
+void DeviceSelectWindow::enablementChanged()
+{
+    if (isEnabled())
+        tablesBeingApplied = false; // the owner is done with the tables
 }
 
 void DeviceSelectWindow::retryAnswered (int choice)

@@ -137,6 +137,8 @@ private:
     void setMidiStatus (const juce::String& text, juce::uint32 colour);
     void askToUseTables (std::vector<std::vector<juce::uint8>> tables);
     void startJobs (std::vector<juce::String> names);
+    void enablementChanged() override;
+    void enableAfterJobs();
 
     VoiceBankSelectDelegate* bankSelectDelegate = nullptr;
     std::vector<juce::String> jobQueue;
@@ -146,6 +148,9 @@ private:
     const int animationPeriod = 60;
     bool connectRequested = false;
     bool askRetry = false;
+    // The owner applies downloaded tables and enables the dialog when done; the
+    // end of the job queue must not enable it before then.
+    bool tablesBeingApplied = false;
     LanguageManager* languageManager = nullptr;
 
     std::unique_ptr<CustomLabel> audioLabel, midiInputLabel, midiOutputLabel, exportLabel;

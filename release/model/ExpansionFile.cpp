@@ -110,16 +110,31 @@ bool fitsIn32 (uint64_t value) { return value <= std::numeric_limits<uint32_t>::
 
 // The parts are work files, read once by the container writer and then
 // removed: they are written without the sync of a lasting save.
-bool writeWorkFile (const juce::String& path, const std::vector<uint8_t>& bytes)
+template <typename Produce>
+bool writeWorkFileWith (const juce::String& path, Produce&& produce)
 {
     const auto file = fileForPath (path);
     if (! file.deleteFile())
         return false;
-    juce::FileOutputStream out (file);
-    if (! out.openedOk() || ! out.write (bytes.data(), bytes.size()))
+    juce::FileOutputStream out (file, 1 << 18); // many small samples in few writes
+    if (! out.openedOk() || ! produce (out))
         return false;
     out.flush();
     return out.getStatus().wasOk();
+}
+
+bool writeWorkFile (const juce::String& path, const std::vector<uint8_t>& bytes)
+{
+    return writeWorkFileWith (path, [&bytes] (juce::FileOutputStream& out) { return out.write (bytes.data(), bytes.size()); });
+}
+
+// The bank's image goes to its work file sample by sample: a whole image in
+// memory beside the bank would hold every sample twice.
+bool writeBankWorkFile (const juce::String& path, QRN_SoundBank_R8& bank)
+{
+    return writeWorkFileWith (path, [&bank] (juce::FileOutputStream& out) {
+        return bank.writeImage ([&out] (const uint8_t* bytes, size_t length) { return out.write (bytes, length); }) > 0;
+    });
 }
 
 uint64_t partSize (const juce::String& path)
@@ -150,18 +165,15 @@ int buildExpansionFile (const std::vector<std::shared_ptr<RefPackInfo>>& packs, 
                  "The work folder cannot be created: " + workRoot);
         const auto paths = makeReleaseWorkPaths (workRoot);
 
-        // The bank holds its own copy of every sample; the buffer's is not
-        // needed again, and letting it go keeps the samples in memory twice at
-        // most while the bank's image is written.
+        // The bank holds every sample (it shares the pool's storage): the
+        // buffer's list is not needed again, and letting it go leaves the bank
+        // the only holder of the samples' memory.
         for (const auto& [lsb, pack] : contents)
             if (pack != nullptr && pack->voiceData.buffer != nullptr && bank.bankId == expansionBankId)
                 pack->voiceData.buffer->clearSamples();
 
         bank.setBaseAddress (info.soundBankBaseAddress);
-        {
-            const auto image = bank.saveToBytes(); // empty when the bank cannot be laid out
-            require (! image.empty() && writeWorkFile (paths.bank, image), "The sound bank cannot be written: " + paths.bank);
-        }
+        require (writeBankWorkFile (paths.bank, bank), "The sound bank cannot be written: " + paths.bank);
 
         const auto voiceInfo = buildVoiceInfoTable (contents);
         require (! voiceInfo.empty() && writeWorkFile (paths.voiceInfo, voiceInfo),

@@ -91,7 +91,8 @@ int layOutExpansion (uint64_t bankSize, uint64_t voiceInfoSize, uint64_t nameTab
 // parts in the work folder (emptied first and removed again at the end), then
 // the container at outputPath. 0, -2 (too large: nothing written), or -1 with
 // a problem line in errors (the name-table builder's messages come first).
-// Once the bank holds the samples, the contents' buffer lets go of its copy.
+// The contents' buffer lets go of its samples (the bank keeps the bytes it
+// borrowed from them): a second bank cannot be built from these contents.
 int buildExpansionFile (const std::vector<std::shared_ptr<RefPackInfo>>& packs, InstrumentInfo info,
                         const juce::String& outputPath, std::vector<juce::String>& errors, QRN_SoundBank_R8& bank,
                         const PackContents& contents);

@@ -3,8 +3,38 @@
 #include "release/model/RefPackInfo.h"
 #include "shared/FileUtils.h"
 
+#include <algorithm>
+#include <limits>
 #include <set>
 #include <stdexcept>
+
+namespace
+{
+// The samples of the voice and kit files take no more room in the pool than
+// the files on disk (each sample's 16-byte entry stays behind, its alignment
+// adds up to 31 bytes): with room for the files' bytes and a little more, the
+// pool is filled in place, never copied into larger storage midway, and the
+// one read buffer is sized for the largest file. The room is only reserved:
+// pages that no sample fills are never touched.
+void reserveForContentFiles (const std::vector<std::shared_ptr<RefPackInfo>>& packs, VoiceBuffer& buffer,
+                             std::vector<uint8_t>& readBuffer)
+{
+    uint64_t total = 0, largest = 0;
+    for (const auto& pack : packs)
+        for (const auto* group : { pack->getVoices().get(), pack->getKits().get() })
+            if (group != nullptr)
+                for (const auto& entry : group->getFiles())
+                {
+                    const auto size = readableFileSize (entry->getPath()).value_or (0);
+                    total += size;
+                    largest = std::max (largest, size);
+                }
+    // A target past the pool's 32-bit range fails when it is loaded, as before.
+    buffer.reservePool ((size_t) std::min<uint64_t> (total + total / 32, std::numeric_limits<uint32_t>::max()));
+    if (largest <= std::numeric_limits<int>::max())
+        readBuffer.reserve ((size_t) largest);
+}
+} // namespace
 
 PackContents loadTargetPackContents (const std::vector<std::shared_ptr<RefPackInfo>>& packs,
                                      std::vector<juce::String>& errors)
@@ -19,6 +49,7 @@ PackContents loadTargetPackContents (const std::vector<std::shared_ptr<RefPackIn
     const auto buffer = std::make_shared<VoiceBuffer> (32);
     PackContents contents;
     std::vector<uint8_t> readBuffer; // one for every file of the call
+    reserveForContentFiles (packs, *buffer, readBuffer);
     for (const auto& pack : packs)
     {
         std::vector<std::shared_ptr<RefFileInfoBase>> failed;

@@ -81,20 +81,21 @@ bool usedDrumKeyRange (const VoiceManager& kit, int& lowest, int& highest)
 
 namespace
 {
-// The whole file into bytes, whose memory is kept from file to file: a fresh
-// buffer per file would be faulted in anew each time. Empty when unreadable.
-void readWholeFileInto (const juce::String& path, std::vector<uint8_t>& bytes)
+// The whole file into the front of bytes, whose memory is kept from file to
+// file: a fresh buffer per file would be faulted in anew each time, and
+// bytes already there are overwritten, not zeroed first. Returns the file's
+// length; 0 when unreadable.
+size_t readWholeFileInto (const juce::String& path, std::vector<uint8_t>& bytes)
 {
-    bytes.clear();
     const auto size = readableFileSize (path);
     if (! size.has_value() || *size > std::numeric_limits<int>::max())
-        return;
+        return 0;
     juce::FileInputStream in (fileForPath (path));
     if (! in.openedOk())
-        return;
-    bytes.resize ((size_t) *size);
-    if (in.read (bytes.data(), (int) bytes.size()) != (int) bytes.size())
-        bytes.clear();
+        return 0;
+    if (bytes.size() < *size)
+        bytes.resize ((size_t) *size);
+    return in.read (bytes.data(), (int) *size) == (int) *size ? (size_t) *size : 0;
 }
 } // namespace
 
@@ -112,10 +113,10 @@ std::shared_ptr<Pack> RefPackInfo::buildExpansionPack (std::shared_ptr<VoiceBuff
         const auto addEntries = [&] (const RefVoiceFileGroup& group, bool kits) {
             for (const auto& entry : group.getFiles())
             {
-                readWholeFileInto (entry->getPath(), bytes);
+                const size_t length = readWholeFileInto (entry->getPath(), bytes);
                 const auto extension = entry->getExtension();
-                const bool added = kits ? pack->addKit (bytes.data(), bytes.size(), extension == ContentFileExtensions::Kpt, entry->getProgram())
-                                        : pack->addVoice (bytes.data(), bytes.size(), extension == ContentFileExtensions::Vpi, entry->getProgram());
+                const bool added = kits ? pack->addKit (bytes.data(), length, extension == ContentFileExtensions::Kpt, entry->getProgram())
+                                        : pack->addVoice (bytes.data(), length, extension == ContentFileExtensions::Vpi, entry->getProgram());
                 if (! added)
                 {
                     failed.push_back (entry);
@@ -271,10 +272,15 @@ bool buildExpansionSoundBank (QRN_SoundBank_R8& bank, const PackContents& conten
         if (! allSamplesPresent (contents, buffer->getNumSamples()))
             return false;
 
+        // The bank's samples borrow their bytes from the buffer's pool: a copy
+        // would hold every sample twice and fill as much fresh memory again.
+        const auto pool = buffer->sharePool();
         std::vector<std::shared_ptr<QRN_Sample>> samples;
         samples.reserve (buffer->getNumSamples());
         {
             const VoiceBuffer::SampleAccess access (*buffer);
+            if (access.pool() != pool.get())
+                return false;
             for (size_t i = 0; i < buffer->getSamples().size(); ++i)
             {
                 const auto& info = *buffer->getSamples()[i];
@@ -283,7 +289,7 @@ bool buildExpansionSoundBank (QRN_SoundBank_R8& bank, const PackContents& conten
                 auto sample = std::make_shared<QRN_Sample>();
                 sample->dataOffset = 0;
                 sample->dataEnd = static_cast<int32_t> (info.byteLength);
-                sample->data.assign (access.pool() + info.poolOffset, access.pool() + info.poolOffset + info.byteLength);
+                sample->borrow (pool, pool.get() + info.poolOffset, info.byteLength);
                 sample->sampleRate = static_cast<int32_t> (info.sampleRate);
                 sample->bitsPerSample = static_cast<int16_t> (info.kind);
                 sample->setName (std::to_string (i));

@@ -104,7 +104,8 @@ using PackContents = std::map<int, std::shared_ptr<Pack>>;
 bool usedDrumKeyRange (const VoiceManager& kit, int& lowest, int& highest);
 
 // Replaces bank by the bank of the contents: the buffer's samples one to one
-// (bank sample i is buffer sample i), then the silent sample "Mute", the
+// (bank sample i is buffer sample i, its bytes borrowed from the buffer's
+// pool, not copied), then the silent sample "Mute", the
 // voices under bank MSB 111 and the kits under 110, each with its pack's LSB;
 // named "UserVoice" with the id word 0x12345671. False for empty contents,
 // contents whose samples are gone (an export let go of them: load the packs

@@ -87,3 +87,57 @@ png arp_phrase_stop 103x103 -stroke "$red" -strokewidth 2 -fill '#3A1E25' -draw 
 png arp_dial_marker 23x23 -stroke "$white" -strokewidth 2 -fill "$red" -draw "circle 11.5,11.5 11.5,3"
 face arp_phrase_box 90x50 6 "$line" "$cell"
 face arp_phrase_box_wide 100x50 6 "$line" "$cell"
+
+# --- The page itself -------------------------------------------------------------
+# Title bar marks: open (a folder), new (a page with a plus), save (a disk),
+# synth controls (three sliders) and batch conversion (two pages and an arrow).
+png arp_open 22x20 -stroke "$grey" -strokewidth 1.5 -fill none \
+    -draw "polyline 2,5 2,17 19,17 19,7 10,7 8,4 2,4 2,5" -draw "line 7,12 14,12" -draw "polyline 11,9 14,12 11,15"
+png arp_new 20x20 -stroke "$grey" -strokewidth 1.5 -fill none \
+    -draw "polyline 4,2 12,2 16,6 16,18 4,18 4,2" -draw "line 10,8 10,14" -draw "line 7,11 13,11"
+png arp_save 20x20 -stroke "$grey" -strokewidth 1.5 -fill none \
+    -draw "polyline 3,3 14,3 17,6 17,17 3,17 3,3" -draw "rectangle 6,3 13,8" -draw "rectangle 6,12 14,17"
+png arp_synth 20x20 -stroke "$grey" -strokewidth 1.5 -fill none \
+    -draw "line 5,2 5,18" -draw "line 10,2 10,18" -draw "line 15,2 15,18" \
+    -stroke none -fill "$grey" -draw "rectangle 2,11 8,14" -draw "rectangle 7,5 13,8" -draw "rectangle 12,13 18,16"
+png arp_batch 20x20 -stroke "$grey" -strokewidth 1.5 -fill none \
+    -draw "polyline 2,5 8,5 8,15 2,15 2,5" -draw "polyline 12,5 18,5 18,15 12,15 12,5" \
+    -stroke none -fill "$grey" -draw "polygon 8,8 12,10 8,12"
+
+# Front page and create window tiles, 200 x 193: a mark in a rounded square
+# whose caption is drawn in the lowest 60 pixels.
+tile() { # name border fill mark-colour draw-arguments...
+  local name=$1 border=$2 fill=$3 mark=$4; shift 4
+  png "$name" 200x193 -stroke "$border" -strokewidth 2 -fill "$fill" -draw "roundrectangle 45,6 155,116 10,10" \
+      -stroke none -fill "$mark" "$@"
+}
+openMark=(-stroke "$grey" -strokewidth 4 -fill none -draw "polyline 70,44 70,92 132,92 132,56 100,56 94,46 70,46 70,44" \
+          -draw "line 86,74 114,74" -draw "polyline 104,64 114,74 104,84")
+basicMark=(-draw "$(bars 64 86 84 70 104 54 124 38)")
+stepMark=(-draw "rectangle 62,30 74,42" -draw "rectangle 78,54 90,66" -draw "rectangle 94,42 106,54"
+          -draw "rectangle 110,66 122,78" -draw "rectangle 126,30 138,42" -draw "rectangle 62,78 74,90" -draw "rectangle 110,30 122,42")
+phraseMark=(-draw "rectangle 62,70 92,78" -draw "rectangle 96,50 112,58" -draw "rectangle 116,60 140,68" \
+            -draw "rectangle 70,36 100,44" -stroke "$grey" -strokewidth 1 -draw "line 60,96 140,96")
+tile arp_front_open "$line" "$dark" "$grey" "${openMark[@]}"
+for kind in basic step phrase; do
+  eval "mark=(\"\${${kind}Mark[@]}\")"
+  tile "arp_front_$kind" "$line" "$dark" "$grey" "${mark[@]}"
+  tile "arp_create_$kind" "$line" "$dark" "$grey" "${mark[@]}"
+  tile "arp_create_${kind}_on" "$green" "$deepGreen" "$green" "${mark[@]}"
+done
+
+# Preview area: the voice button's face, the two looks of the keyboard latch
+# (an empty and a ticked box; the caption is drawn right of it), Preview and Stop.
+face arp_voice_button 290x40 6 "$line" "$cell"
+png arp_latch_off 200x40 -stroke "$grey" -strokewidth 1.5 -fill "$cell" -draw "roundrectangle 4.5,10.5 24.5,30.5 3,3"
+png arp_latch_on 200x40 -stroke "$green" -strokewidth 1.5 -fill "$green" -draw "roundrectangle 4.5,10.5 24.5,30.5 3,3" \
+    -stroke "$white" -strokewidth 2.5 -fill none -draw "polyline 8,20 13,25 21,15"
+face arp_preview 180x40 6 "$green" "$green"
+face arp_stop 180x40 6 "$red" "$red"
+# The step area's boxes.
+face arp_field_130 130x30 4 "$line" "$cell"
+
+# Batch conversion window: the frame of the folder's path and the folder button.
+face arp_folder_field 527x40 6 "$line" "$dark"
+png arp_browse 70x40 -stroke "$line" -strokewidth 1 -fill "$cell" -draw "roundrectangle 0.5,0.5 69.5,39.5 6,6" \
+    -stroke "$grey" -strokewidth 2 -fill none -draw "polyline 21,12 21,29 49,29 49,15 34,15 31,12 21,12"

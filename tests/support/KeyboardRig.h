@@ -20,6 +20,11 @@ public:
     ~KeyboardRig();
 
     void openPorts();
+    // Waits until whatever the program sent in answer to messages already posted
+    // (a link's notification answered by the pages) has reached the keyboard, then
+    // forgets it: the posted messages are handled in order, and the send queue is
+    // first in, first out, so a marker sent afterwards arrives last.
+    bool settleSends();
     MIDIController& midi() { return *MIDIController::getInstance(); }
     DeviceController& device() { return *DeviceController::getInstance(); }
 

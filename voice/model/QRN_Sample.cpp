@@ -2,10 +2,42 @@
 
 #include "voice/model/Md5.h"
 
+#include <algorithm>
+#include <cstring>
+
+void QRN_Sample::borrow (std::shared_ptr<const uint8_t[]> block, const uint8_t* start, size_t length)
+{
+    data.clear();
+    data.shrink_to_fit();
+    borrowed = start;
+    borrowedLength = length;
+    borrowedBlock = std::move (block);
+}
+
+void QRN_Sample::resizeBytes (size_t length)
+{
+    if (borrowedBlock == nullptr)
+    {
+        data.resize (length, 0);
+        return;
+    }
+    if (length <= borrowedLength)
+    {
+        borrowedLength = length;
+        return;
+    }
+    std::vector<uint8_t> own (length, 0);
+    std::copy (borrowed, borrowed + borrowedLength, own.begin());
+    borrowedBlock.reset();
+    borrowed = nullptr;
+    borrowedLength = 0;
+    data = std::move (own);
+}
+
 std::string QRN_Sample::fingerprint()
 {
-    if (cachedFingerprint.empty() && !data.empty())
-        cachedFingerprint = Md5::hexOf (data);
+    if (cachedFingerprint.empty() && !empty())
+        cachedFingerprint = Md5::hexOf (bytes(), size());
     return cachedFingerprint;
 }
 
@@ -13,5 +45,6 @@ bool QRN_Sample::isIdenticalTo (QRN_Sample& other)
 {
     if (this == &other)
         return true;
-    return fingerprint() == other.fingerprint() && data == other.data;
+    return fingerprint() == other.fingerprint() && size() == other.size()
+           && (empty() || std::memcmp (bytes(), other.bytes(), size()) == 0);
 }

@@ -80,7 +80,7 @@ void trimSamples (const std::vector<std::shared_ptr<QRN_Parameter_R8>>& blocks,
         const auto it = needed.find (sample.get());
         if (it == needed.end())
             continue;
-        sample->data.resize (static_cast<size_t> (it->second), 0);
+        sample->resizeBytes (static_cast<size_t> (it->second));
         kept.push_back (sample);
     }
     samples.swap (kept);
@@ -221,7 +221,7 @@ bool QRN_SoundBank_R8::layOut (Layout& layout)
     largestSampleSize = 0;
     for (auto& sample : samples)
     {
-        const uint64_t slot = roundUp (sample->data.size(), 32);
+        const uint64_t slot = roundUp (sample->size(), 32);
         if (deviceBase + pos < deviceWindow && deviceBase + pos + slot > deviceWindow)
             pos = deviceWindow - deviceBase;
         if (pos + slot > maxBankSize)
@@ -245,14 +245,13 @@ int32_t QRN_SoundBank_R8::computeSize()
 
 // --- Saving -----------------------------------------------------------------------
 
-std::vector<uint8_t> QRN_SoundBank_R8::saveToBytes()
+bool QRN_SoundBank_R8::layOutImage (Layout& layout, std::vector<uint8_t>& head)
 {
-    Layout layout;
     if (!layOut (layout) || roundUp (layout.end, 1024) > maxBankSize)
-        return {};
+        return false;
 
-    std::vector<uint8_t> out (static_cast<size_t> (roundUp (layout.end, 1024)), 0);
-    uint8_t* b = out.data();
+    head.assign (sampleDataOffset, 0);
+    uint8_t* b = head.data();
 
     writeU32LE (b, parameterWordOffset);
     writeU32LE (b + 4, bankId);
@@ -314,9 +313,60 @@ std::vector<uint8_t> QRN_SoundBank_R8::saveToBytes()
     for (const auto& [block, position] : layout.blockPositions)
         block->writeImage (b + position, static_cast<int32_t> (position));
 
+    return true;
+}
+
+int64_t QRN_SoundBank_R8::writeImage (const ImageWriter& write)
+{
+    Layout layout;
+    std::vector<uint8_t> head;
+    if (!layOutImage (layout, head))
+        return malformed;
+    // Every block lies before the sample data; the samples follow in the
+    // order of their offsets (a sample listed twice is written once, where
+    // the layout put it last), the gaps and the tail up to 1,024 are zeros.
+    std::vector<const QRN_Sample*> placed;
+    placed.reserve (samples.size());
     for (const auto& sample : samples)
-        if (!sample->data.empty())
-            std::memcpy (b + sample->dataOffset, sample->data.data(), sample->data.size());
+        if (!sample->empty())
+            placed.push_back (sample.get());
+    std::sort (placed.begin(), placed.end());
+    placed.erase (std::unique (placed.begin(), placed.end()), placed.end());
+    std::sort (placed.begin(), placed.end(),
+               [] (const QRN_Sample* a, const QRN_Sample* b) { return a->dataOffset < b->dataOffset; });
+    const auto zeros = [&write] (uint64_t count)
+    {
+        static const std::array<uint8_t, 4096> none{};
+        for (; count > 0; count -= std::min<uint64_t> (count, none.size()))
+            if (!write (none.data(), static_cast<size_t> (std::min<uint64_t> (count, none.size()))))
+                return false;
+        return true;
+    };
+    if (!write (head.data(), head.size()))
+        return unreadable;
+    uint64_t pos = head.size();
+    for (const auto* sample : placed)
+    {
+        if (!zeros (uint64_t (sample->dataOffset) - pos) || !write (sample->bytes(), sample->size()))
+            return unreadable;
+        pos = uint64_t (sample->dataOffset) + sample->size();
+    }
+    const uint64_t size = roundUp (layout.end, 1024);
+    if (!zeros (size - pos))
+        return unreadable;
+    return static_cast<int64_t> (size);
+}
+
+std::vector<uint8_t> QRN_SoundBank_R8::saveToBytes()
+{
+    Layout layout;
+    std::vector<uint8_t> out;
+    if (!layOutImage (layout, out))
+        return {};
+    out.resize (static_cast<size_t> (roundUp (layout.end, 1024)), 0);
+    for (const auto& sample : samples)
+        if (!sample->empty())
+            std::memcpy (out.data() + sample->dataOffset, sample->bytes(), sample->size());
     return out;
 }
 

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,6 +101,13 @@ public:
     int32_t saveToFile (const juce::String& path);
     // The file image of saveToFile; empty when the bank cannot be laid out.
     std::vector<uint8_t> saveToBytes();
+    // The same image handed to `write` piece by piece (the parameter part,
+    // then each sample and the zero bytes around it), so a large bank is
+    // written out without a second copy of its samples in memory. Returns the
+    // image size, malformed when the bank cannot be laid out (nothing
+    // written), or unreadable when `write` returned false.
+    using ImageWriter = std::function<bool (const uint8_t* bytes, size_t length)>;
+    int64_t writeImage (const ImageWriter& write);
 
     // The layout alone: section positions, block and sample positions, sample
     // trimming (unused samples are dropped). Returns the end of the sample
@@ -182,6 +190,8 @@ public:
 private:
     struct Layout;
     bool layOut (Layout& layout);
+    // Lays the bank out and fills `head` with the image up to the sample data.
+    bool layOutImage (Layout& layout, std::vector<uint8_t>& head);
     static bool parse (const std::vector<uint8_t>& bytes, QRN_SoundBank_R8& into);
 
     uint32_t parameterWordOffset = 0;

@@ -5,13 +5,43 @@
 #include "voice/model/QRN_WaveDecoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace
 {
 constexpr size_t silentTailBytes = 12; // six silent 16-bit frames after every WAV sample
+
+// Pool storage of `capacity` bytes, not zeroed; null when the memory cannot be had.
+std::shared_ptr<uint8_t[]> newPoolStorage (size_t capacity)
+{
+#if defined(__linux__)
+    // A large pool is filled in one sweep: on 2 MiB pages that costs one
+    // page fault per 2 MiB instead of one per 4 KiB, which is most of the
+    // time of filling fresh memory.
+    constexpr size_t hugePage = size_t (2) << 20;
+    if (capacity >= hugePage)
+    {
+        const size_t rounded = (capacity + hugePage - 1) / hugePage * hugePage;
+        auto* block = static_cast<uint8_t*> (std::aligned_alloc (hugePage, rounded));
+        if (block == nullptr)
+            return nullptr;
+        ::madvise (block, rounded, MADV_HUGEPAGE); // a hint: without it the pool works the same
+        return std::shared_ptr<uint8_t[]> (block, [] (uint8_t* b) { std::free (b); });
+    }
+#endif
+    auto* block = new (std::nothrow) uint8_t[capacity];
+    if (block == nullptr)
+        return nullptr;
+    return std::shared_ptr<uint8_t[]> (block);
 }
+} // namespace
 
 VoiceBuffer::VoiceBuffer (uint32_t sampleAlignment) : alignment (sampleAlignment == 0 ? 1 : sampleAlignment)
 {
@@ -20,28 +50,109 @@ VoiceBuffer::VoiceBuffer (uint32_t sampleAlignment) : alignment (sampleAlignment
     clearImage();
 }
 
-int VoiceBuffer::findSampleLocked (const std::string& name, const uint8_t* bytes, size_t length,
-                                   uint32_t rate, uint32_t kind) const
+int VoiceBuffer::findSampleLocked (const std::string* name, const std::string* digest, const uint8_t* bytes,
+                                   size_t length, uint32_t rate, uint32_t kind, bool& needDigest) const
 {
+    needDigest = false;
+    const bool queryIsDigest = name == nullptr;
     for (size_t i = 0; i < samples.size(); ++i)
     {
         const SampleInfoUse& s = *samples[i];
-        if (s.sampleRate != rate || s.kind != kind || s.name() != name || s.byteLength != length)
+        if (s.sampleRate != rate || s.kind != kind || s.byteLength != length)
             continue;
-        if (length == 0 || std::memcmp (poolStorage.get() + s.poolOffset, bytes, length) == 0)
+        const auto sameBytes = [&] {
+            return length == 0 || std::memcmp (poolStorage.get() + s.poolOffset, bytes, length) == 0;
+        };
+        if (s.nameIsDigest == queryIsDigest)
+        {
+            // Two digests of equal bytes are equal; two given names are compared.
+            if ((queryIsDigest || s.sampleName == *name) && sameBytes())
+                return static_cast<int> (i);
+            continue;
+        }
+        // One side is named by its digest, the other by a given name.
+        const std::string& given = queryIsDigest ? s.sampleName : *name;
+        if (s.nameIsDigest && ! s.sampleName.empty())
+        {
+            if (s.sampleName == given && sameBytes())
+                return static_cast<int> (i);
+            continue;
+        }
+        if (! sameBytes())
+            continue;
+        if (digest == nullptr)
+        {
+            needDigest = true; // asked again with the digest, so the first match still wins
+            return -1;
+        }
+        if (given == *digest)
             return static_cast<int> (i);
     }
     return -1;
 }
 
+int VoiceBuffer::findStored (const std::string* name, const uint8_t* bytes, size_t length, uint32_t rate,
+                             uint32_t kind) const
+{
+    bool needDigest = false;
+    {
+        std::lock_guard<std::mutex> lock (sampleMutex);
+        const int found = findSampleLocked (name, nullptr, bytes, length, rate, kind, needDigest);
+        if (! needDigest)
+            return found;
+    }
+    // Hashed outside the lock: the render thread waits for no digest.
+    const std::string digest = Md5::hexOf (bytes, length);
+    std::lock_guard<std::mutex> lock (sampleMutex);
+    return findSampleLocked (name, &digest, bytes, length, rate, kind, needDigest);
+}
+
 int VoiceBuffer::findSample (const std::string& name, const uint8_t* bytes, size_t length, uint32_t rate,
                              uint32_t kind) const
 {
-    std::lock_guard<std::mutex> lock (sampleMutex);
-    return findSampleLocked (name, bytes, length, rate, kind);
+    return findStored (&name, bytes, length, rate, kind);
 }
 
-int VoiceBuffer::storeSample (const uint8_t* bytes, size_t length, const std::string& name, uint32_t rate,
+std::string VoiceBuffer::sampleName (int index) const
+{
+    const auto info = getSample (index);
+    if (info == nullptr)
+        return {};
+    if (info->nameIsDigest && info->sampleName.empty())
+        // The model's thread alone writes the pool and the list: no lock to read them here.
+        info->sampleName = Md5::hexOf (poolStorage.get() + info->poolOffset, info->byteLength);
+    return info->sampleName;
+}
+
+bool VoiceBuffer::moveStorage (size_t capacity)
+{
+    // The old bytes are copied without the lock: the render thread only reads them.
+    auto moved = newPoolStorage (capacity);
+    if (moved == nullptr)
+        return false;
+    if (poolUsed > 0)
+        std::memcpy (moved.get(), poolStorage.get(), poolUsed);
+    {
+        std::lock_guard<std::mutex> lock (sampleMutex);
+        poolStorage.swap (moved);
+        poolCapacity = capacity;
+        // The storage moved: pointers the engine took at its last reload are
+        // gone; make its next pass reload.
+        imageChanged.store (1);
+    }
+    return true; // the old storage is freed here, after the lock
+}
+
+bool VoiceBuffer::reservePool (size_t bytes)
+{
+    if (bytes <= poolCapacity)
+        return true;
+    if (bytes > std::numeric_limits<uint32_t>::max())
+        return false;
+    return moveStorage (bytes);
+}
+
+int VoiceBuffer::storeSample (const uint8_t* bytes, size_t length, const std::string* name, uint32_t rate,
                               uint32_t kind)
 {
     // poolUsed and the storage change only on this thread: they are read here without the lock.
@@ -51,36 +162,19 @@ int VoiceBuffer::storeSample (const uint8_t* bytes, size_t length, const std::st
     const auto offset = static_cast<uint32_t> (aligned);
     const auto used = static_cast<size_t> (aligned + length);
 
-    if (poolStorage != nullptr && used <= poolCapacity)
+    // Grows by half at least, so a file of many samples is not copied once per sample.
+    if ((poolStorage == nullptr || used > poolCapacity)
+        && ! moveStorage (std::max<size_t> (used, std::min<size_t> (poolCapacity + poolCapacity / 2,
+                                                                     std::numeric_limits<uint32_t>::max()))))
+        throw std::bad_alloc();
+
+    // Behind poolUsed nothing is read: the copy needs no lock.
+    std::memset (poolStorage.get() + poolUsed, 0, offset - poolUsed);
+    if (length > 0)
+        std::memcpy (poolStorage.get() + offset, bytes, length);
     {
-        // Behind poolUsed nothing is read: the copy needs no lock.
-        std::memset (poolStorage.get() + poolUsed, 0, offset - poolUsed);
-        if (length > 0)
-            std::memcpy (poolStorage.get() + offset, bytes, length);
         std::lock_guard<std::mutex> lock (sampleMutex);
         poolUsed = static_cast<uint32_t> (used);
-    }
-    else
-    {
-        // Grows by half at least, so a file of many samples is not copied once per sample.
-        const size_t capacity = std::max<size_t> (used, std::min<size_t> (poolCapacity + poolCapacity / 2,
-                                                                        std::numeric_limits<uint32_t>::max()));
-        std::unique_ptr<uint8_t[]> grown (new uint8_t[capacity]);
-        if (poolUsed > 0)
-            std::memcpy (grown.get(), poolStorage.get(), poolUsed);
-        std::memset (grown.get() + poolUsed, 0, offset - poolUsed);
-        if (length > 0)
-            std::memcpy (grown.get() + offset, bytes, length);
-        {
-            std::lock_guard<std::mutex> lock (sampleMutex);
-            poolStorage.swap (grown);
-            poolCapacity = capacity;
-            poolUsed = static_cast<uint32_t> (used);
-            // The storage moved: pointers the engine took at its last reload are
-            // gone; make its next pass reload.
-            imageChanged.store (1);
-        }
-        // The old storage is freed here, after the lock.
     }
 
     auto info = std::make_shared<SampleInfoUse>();
@@ -88,7 +182,9 @@ int VoiceBuffer::storeSample (const uint8_t* bytes, size_t length, const std::st
     info->byteLength = static_cast<uint32_t> (length);
     info->sampleRate = rate;
     info->kind = kind;
-    info->setName (name);
+    info->nameIsDigest = name == nullptr;
+    if (name != nullptr)
+        info->sampleName = *name;
     samples.push_back (std::move (info));
     return static_cast<int> (samples.size() - 1);
 }
@@ -98,22 +194,28 @@ int VoiceBuffer::addSample (const uint8_t* bytes, size_t length, const std::stri
 {
     if (reuse)
     {
-        const int found = findSample (name, bytes, length, rate, kind);
+        const int found = findStored (&name, bytes, length, rate, kind);
         if (found >= 0)
             return found;
     }
-    return storeSample (bytes, length, name, rate, kind);
+    return storeSample (bytes, length, &name, rate, kind);
 }
 
 int VoiceBuffer::addSampleNamed (const uint8_t* bytes, size_t length, uint32_t rate, uint32_t kind,
                                  bool reuse)
 {
-    return addSample (bytes, length, Md5::hexOf (bytes, length), rate, kind, reuse);
+    if (reuse)
+    {
+        const int found = findStored (nullptr, bytes, length, rate, kind);
+        if (found >= 0)
+            return found;
+    }
+    return storeSample (bytes, length, nullptr, rate, kind);
 }
 
 void VoiceBuffer::clearSamples()
 {
-    std::unique_ptr<uint8_t[]> freed;
+    std::shared_ptr<uint8_t[]> freed;
     {
         std::lock_guard<std::mutex> lock (sampleMutex);
         if (poolCapacity > 0)
@@ -137,12 +239,26 @@ void VoiceBuffer::keepSamples (const std::vector<int32_t>& indices)
 
 void VoiceBuffer::clearSamplesKeepingStorage()
 {
+    std::shared_ptr<uint8_t[]> lent;
     {
         std::lock_guard<std::mutex> lock (sampleMutex);
         poolUsed = 0;
         imageChanged.store (1); // what the pool held is gone
+        // Storage that is shared (sharePool) keeps its bytes for its holders:
+        // the next samples go to new storage.
+        if (poolStorage.use_count() > 1)
+        {
+            lent.swap (poolStorage);
+            poolCapacity = 0;
+        }
     }
     samples.clear();
+}
+
+std::shared_ptr<const uint8_t[]> VoiceBuffer::sharePool() const
+{
+    std::lock_guard<std::mutex> lock (sampleMutex);
+    return poolStorage;
 }
 
 void VoiceBuffer::takeSamplesFrom (VoiceBuffer& other)
@@ -264,6 +380,12 @@ uint32_t VoiceBuffer::getPoolUsed() const
 {
     std::lock_guard<std::mutex> lock (sampleMutex);
     return poolUsed;
+}
+
+size_t VoiceBuffer::getPoolCapacity() const
+{
+    std::lock_guard<std::mutex> lock (sampleMutex);
+    return poolCapacity;
 }
 
 void VoiceBuffer::setParameterImage (const uint8_t* bytes, size_t length)

@@ -38,12 +38,13 @@ struct SampleInfoUse
     uint32_t sampleRate = 0;
     uint32_t kind = 0; // the bit width: 16 for WAV samples, 8 or 16 for bank samples
 
-    // Hexadecimal MD5 of the bytes; used only to find identical samples.
-    const std::string& name() const { return sampleName; }
-    void setName (const std::string& newName) { sampleName = newName; }
+    // The name is read through VoiceBuffer::sampleName: a sample stored
+    // under the MD5 of its bytes is hashed only when that name is asked for.
 
 private:
-    std::string sampleName;
+    friend class VoiceBuffer;
+    std::string sampleName;  // empty while nameIsDigest and not yet computed
+    bool nameIsDigest = false; // the name is the hexadecimal MD5 of the bytes
 };
 
 // Root key and first loop of an imported WAV file.
@@ -79,12 +80,18 @@ public:
     // and bytes, or -1. Compares under sampleMutex.
     int findSample (const std::string& name, const uint8_t* bytes, size_t length, uint32_t rate,
                     uint32_t kind) const;
+    // The name a sample was stored under: for addSampleNamed, the
+    // hexadecimal MD5 of its bytes, computed on the first request. Empty for
+    // a bad index.
+    std::string sampleName (int index) const;
     // Stores the bytes at the next aligned offset (or, with reuse, returns an
     // identical stored sample). Returns the sample's index, -1 when the pool
     // would pass the 32-bit range.
     int addSample (const uint8_t* bytes, size_t length, const std::string& name, uint32_t rate, uint32_t kind,
                    bool reuse);
-    // addSample named by the MD5 text of the bytes.
+    // addSample named by the MD5 text of the bytes. The digest is computed
+    // only when it is needed: to tell the sample from a stored one with the
+    // same bytes but another name, or when sampleName asks for it.
     int addSampleNamed (const uint8_t* bytes, size_t length, uint32_t rate, uint32_t kind, bool reuse);
     int addSampleNamed (const std::vector<uint8_t>& bytes, uint32_t rate, uint32_t kind, bool reuse)
     {
@@ -93,6 +100,12 @@ public:
     // A 16-bit mono or stereo WAV file as one or two samples (each followed
     // by six silent frames), sharing identical samples.
     WaveImportResult addWaveFile (const uint8_t* bytes, size_t length);
+    // Makes room for `bytes` bytes of pool in all, so that loading that much
+    // moves the storage no more (a caller that knows the size of what it
+    // loads). The stored samples stay; when the storage moves, the engine is
+    // made to reload. False, with nothing changed, when the memory cannot be
+    // had or `bytes` passes the 32-bit range of the pool.
+    bool reservePool (size_t bytes);
     // Empties the sample list and the pool.
     void clearSamples();
     // The sample list becomes copies of the listed entries, in that order
@@ -100,8 +113,14 @@ public:
     void keepSamples (const std::vector<int32_t>& indices);
     // The same, but the pool keeps its storage: for a buffer that is filled
     // again and again (a conversion writing file after file), whose pages
-    // are then touched once.
+    // are then touched once. Storage that sharePool handed out is not reused.
     void clearSamplesKeepingStorage();
+    // The pool's storage, for a holder that reads stored samples' bytes
+    // without copying them (an export's sound bank). The bytes below the
+    // pool's used size at this call never change while the holder keeps the
+    // storage: the buffer only writes behind them, and moving, clearing or
+    // handing over the pool leaves the storage to the holder.
+    std::shared_ptr<const uint8_t[]> sharePool() const;
     // Takes over the samples and pool of `other` (same alignment; a buffer no
     // render thread uses) and empties the parameter image in one step, so the
     // engine never meets the old image over the new pool. `other` receives
@@ -121,6 +140,8 @@ public:
     std::vector<uint8_t> copySampleBytes (int index) const;
     uint32_t getAlignment() const { return alignment; }
     uint32_t getPoolUsed() const;
+    // Bytes the pool can hold before its storage must move.
+    size_t getPoolCapacity() const;
 
     // --- Parameter image (any thread but the render thread) ---
 
@@ -189,10 +210,17 @@ public:
     };
 
 private:
-    int findSampleLocked (const std::string& name, const uint8_t* bytes, size_t length, uint32_t rate,
-                          uint32_t kind) const;
-    int storeSample (const uint8_t* bytes, size_t length, const std::string& name, uint32_t rate,
+    // A null name stands for the MD5 text of `bytes`. findSampleLocked runs
+    // under sampleMutex; when a match hangs on that digest and `digest` is
+    // null, it sets needDigest and returns -1, and findStored asks again with
+    // the digest, computed outside the lock.
+    int findSampleLocked (const std::string* name, const std::string* digest, const uint8_t* bytes, size_t length,
+                          uint32_t rate, uint32_t kind, bool& needDigest) const;
+    int findStored (const std::string* name, const uint8_t* bytes, size_t length, uint32_t rate, uint32_t kind) const;
+    int storeSample (const uint8_t* bytes, size_t length, const std::string* name, uint32_t rate,
                      uint32_t kind);
+    // Moves the pool into new storage of `capacity` bytes (at least poolUsed).
+    bool moveStorage (size_t capacity);
 
     mutable std::mutex sampleMutex;
     mutable std::mutex imageMutex;
@@ -200,7 +228,7 @@ private:
     // The pool: poolCapacity bytes of storage of which the first poolUsed
     // count. Swapped and resized under sampleMutex; written by the model's
     // thread only behind poolUsed.
-    std::unique_ptr<uint8_t[]> poolStorage;
+    std::shared_ptr<uint8_t[]> poolStorage;
     size_t poolCapacity = 0;
     std::vector<uint8_t> parameterImage; // imageMutex
     std::atomic<uint8_t> imageChanged{1};

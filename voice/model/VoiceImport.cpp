@@ -351,7 +351,7 @@ bool copySamplesToVoiceBuffer (R8iInfoUse& splits, const VoiceBuffer& source, Vo
     {
         const auto info = source.getSample (i);
         const std::vector<uint8_t> bytes = source.copySampleBytes (i);
-        const int index = target.addSample (bytes.data(), bytes.size(), info->name(), info->sampleRate, info->kind, true);
+        const int index = target.addSample (bytes.data(), bytes.size(), source.sampleName (i), info->sampleRate, info->kind, true);
         if (index < 0)
             return false;
         newIndex.push_back (index);
@@ -503,7 +503,7 @@ bool importBankSplit (const InstrumentSplitRecord& bankRecord, bool kitForm, Voi
         return false;
     }
 
-    const int sampleIndex = target.addSampleNamed (sample->data, static_cast<uint32_t> (sample->sampleRate),
+    const int sampleIndex = target.addSampleNamed (sample->bytes(), sample->size(), static_cast<uint32_t> (sample->sampleRate),
                                                    static_cast<uint32_t> (sample->bitsPerSample), true);
     if (sampleIndex < 0)
         return false;

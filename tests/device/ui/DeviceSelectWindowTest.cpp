@@ -365,6 +365,10 @@ TEST_F (DeviceDialogTest, AFailingDownloadAsksToRetry_YesReopensAndDownloadsAgai
     ASSERT_EQ (owner.downloads, 1);
     EXPECT_EQ (owner.componentToEnable, dialog.get());
     EXPECT_FALSE (dialog->isEnabled()) << "until the tables are applied";
+    ASSERT_TRUE (pumpUntil ([&] { return ! dialog->isTimerRunning(); }));
+    EXPECT_FALSE (dialog->isEnabled()) << "the end of the jobs leaves enabling to the owner";
+    owner.componentToEnable->setEnabled (true);
+    EXPECT_TRUE (dialog->isEnabled());
     const auto t = keyboardTables();
     EXPECT_EQ (owner.tables, (std::vector<std::vector<juce::uint8>> { t.info, t.english, t.chinese, t.expansionInfo,
                                                                       t.expansionNames }));

@@ -219,6 +219,31 @@ TEST (PackContents, PacksLoadOnOneBufferByBankLsb)
     EXPECT_THAT (contents.at (5)->commonData[musicStyle].items, ::testing::SizeIs (1));
 }
 
+TEST (PackContents, ThePoolIsSizedFromTheFilesBeforeTheyAreRead)
+{
+    hvtest::FreshReleaseManager manager;
+    ContentFolder folder;
+    const auto packs = makePacks ({
+        { "One", 1, { { "V", folder.voice ("v", false, 1) }, { "W", folder.voice ("w", true, 3) } },
+          { { "K", folder.kit ("k", false, { 36, 38 }) } }, {}, {}, {} },
+        { "Two", 2, { { "X", folder.voice ("x", false, 2) } }, {}, {}, {}, {} },
+    });
+    uint64_t fileBytes = 0;
+    for (const auto& pack : packs)
+        for (const auto* group : { pack->getVoices().get(), pack->getKits().get() })
+            for (const auto& entry : group->getFiles())
+                fileBytes += (uint64_t) juce::File (entry->getPath()).getSize();
+
+    std::vector<juce::String> errors;
+    const auto contents = loadTargetPackContents (packs, errors);
+    const auto& buffer = *contents.begin()->second->voiceData.buffer;
+    // Room for every file's bytes from the start: the samples were copied in
+    // once, never moved into larger storage midway.
+    EXPECT_GE (buffer.getPoolCapacity(), fileBytes);
+    EXPECT_LE (buffer.getPoolUsed(), fileBytes);
+    EXPECT_GT (buffer.getPoolUsed(), 0u);
+}
+
 TEST (PackContents, OneToOneHundredTwentyEightPacksAreLoadedAndNoMore)
 {
     hvtest::FreshReleaseManager manager;
@@ -294,6 +319,28 @@ TEST (PackContents, TheExportLoaderNamesTheEntryThatFailed)
 
 // --- Sound bank ----------------------------------------------------------------------------
 
+TEST (ExpansionSoundBank, KeepsItsSamplesWhenTheBufferLetsThemGoOrIsFilledAgain)
+{
+    hvtest::FreshReleaseManager manager;
+    ContentFolder folder;
+    Measured m (makePacks ({ { "One", 1, { { "V", folder.voice ("v", false, 1) }, { "W", folder.voice ("w", true, 2) } },
+                               { { "K", folder.kit ("k", false, { 36, 38 }) } }, {}, {}, {} } }));
+    ASSERT_TRUE (m.built);
+    const auto image = m.bank.saveToBytes();
+    ASSERT_FALSE (image.empty());
+
+    const auto buffer = m.contents.begin()->second->voiceData.buffer;
+    // A buffer filled again in its own storage must not write over what the bank reads.
+    buffer->clearSamplesKeepingStorage();
+    for (int i = 0; i < 8; ++i)
+        buffer->addSampleNamed (Bytes (3000, uint8_t (0xA0 + i)), 44100, 16, false);
+    EXPECT_EQ (m.bank.saveToBytes(), image);
+
+    buffer->clearSamples();
+    m.contents.clear();
+    EXPECT_EQ (m.bank.saveToBytes(), image) << "the bank holds the memory it borrowed";
+}
+
 TEST (ExpansionSoundBank, SamplesOneToOneThenMuteAndEveryVoiceAndKitUnderItsPackLsb)
 {
     hvtest::FreshReleaseManager manager;
@@ -309,7 +356,8 @@ TEST (ExpansionSoundBank, SamplesOneToOneThenMuteAndEveryVoiceAndKitUnderItsPack
     ASSERT_EQ (samples.size(), buffer.getNumSamples() + 1);
     for (size_t i = 0; i < buffer.getNumSamples(); ++i)
     {
-        EXPECT_EQ (samples[i]->data, buffer.copySampleBytes ((int) i)) << i;
+        EXPECT_EQ (Bytes (samples[i]->bytes(), samples[i]->bytes() + samples[i]->size()), buffer.copySampleBytes ((int) i)) << i;
+        EXPECT_TRUE (samples[i]->isBorrowed()) << i << ": read from the pool, not copied";
         EXPECT_EQ (samples[i]->getName(), std::to_string (i));
         EXPECT_EQ (samples[i]->sampleRate, (int32_t) buffer.getSample ((int) i)->sampleRate);
         EXPECT_EQ (samples[i]->bitsPerSample, (int16_t) buffer.getSample ((int) i)->kind);

@@ -102,8 +102,7 @@ protected:
     void link()
     {
         ASSERT_TRUE (rig->device().setLink (true));
-        pumpMessages (100);
-        rig->keyboard->clearReceived();
+        ASSERT_TRUE (rig->settleSends()) << "the pages' answer to the link";
     }
 
     // What the keyboard got after a wait long enough for the send worker.

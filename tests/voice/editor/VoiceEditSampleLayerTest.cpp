@@ -578,7 +578,8 @@ TEST_F (SampleFilesTest, WaveFilesGiveTheirMessages)
         const auto file = c.file();
         const int before = splitCount();
         addThroughDialog (file);
-        EXPECT_TRUE (boxes.sawKey ("Error", c.message));
+        // The job may start after the dialog helper's wait: the box is waited for.
+        EXPECT_TRUE (pumpUntil ([&] { return boxes.sawKey ("Error", c.message); }, 5000));
         EXPECT_EQ (splitCount(), before);
         boxes.seen.clear();
     }
@@ -733,16 +734,17 @@ TEST_F (SampleFilesTest, AFailedKeyExportIsTold)
     notAFolder.replaceWithText ("x");
     dialogs.answer (notAFolder.getChildFile ("key.voi"));
     area().exportNote (36);
-    pumpMessages (30);
-    EXPECT_TRUE (boxes.sawKey ("Error", "Save_Failed"));
+    // The chooser answers and the box opens through the message loop: waited
+    // for, not given a fixed time, so a loaded machine does not fail the test.
+    EXPECT_TRUE (pumpUntil ([&] { return boxes.sawKey ("Error", "Save_Failed"); }, 5000));
     EXPECT_EQ (dialogs.requests.back().patterns, "*.voi");
 
     boxes.seen.clear();
     const auto target = dir.child ("key.voi");
     dialogs.answer (target);
     area().exportNote (36);
+    EXPECT_TRUE (pumpUntil ([&] { return target.existsAsFile(); }, 5000));
     pumpMessages (30);
-    EXPECT_TRUE (target.existsAsFile());
     EXPECT_TRUE (boxes.seen.isEmpty());
 }
 

@@ -114,7 +114,7 @@ TEST_F (VoicePageTest, TheOpenedVoiceReachesThePreviewAndTheLinkedKeyboard)
     const auto file = writeVoiceFile (dir, ".voi");
     main->setPage (3);
     ASSERT_TRUE (rig->device().setLink (true));
-    rig->keyboard->clearReceived();
+    ASSERT_TRUE (rig->settleSends());
 
     openThroughDialog (file);
 
@@ -397,16 +397,7 @@ TEST_P (VoicePageFailedOpen, LeavesPageAndVoiceAsTheyWereAndSendsNothing)
     const auto voiceBefore = voice->serialize();
     const auto imageBefore = getSharedVoiceBuffer()->copyParameterImage();
     ASSERT_TRUE (rig->device().setLink (true));
-    // The pages answer the link by sending the common settings; the send queue is
-    // first in, first out, so once a marker sent after them arrives, they all have.
-    pumpMessages (50);
-    const Bytes marker { 0xBF, 0x03, 0x00 };
-    MIDIController::getInstance()->sendRaw (marker);
-    ASSERT_TRUE (pumpUntil ([this, &marker] {
-        const auto received = rig->keyboard->receivedMessages();
-        return std::find (received.begin(), received.end(), marker) != received.end();
-    }));
-    rig->keyboard->clearReceived();
+    ASSERT_TRUE (rig->settleSends()) << "the pages answer the link by sending the common settings";
 
     openThroughDialog (truncatedCopy (good, dir.child ("broken.voi")));
     pumpUntil ([this] { return ! boxes.seen.isEmpty(); }, 2000);

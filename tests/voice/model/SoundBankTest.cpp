@@ -1,5 +1,7 @@
 #include "voice/model/QRN_SoundBank_R8.h"
 
+#include "voice/model/Md5.h"
+
 #include "SoundBankFixtures.h"
 #include "support/TempDir.h"
 
@@ -139,6 +141,130 @@ TEST (SoundBank, ASampleStraddlingTheDeviceWindowMovesToItsStart)
     EXPECT_EQ (first->dataOffset + int32_t (firstSlot), 0xFC0);
     EXPECT_EQ (second->dataOffset, 0x1000);
     EXPECT_EQ (second->dataEnd, 0x2000);
+}
+
+// The image handed out piece by piece is saveToBytes's, byte for byte: the
+// gaps before a sample moved to the device window and the tail are zeros, a
+// sample listed twice is written once where the layout put it.
+struct StreamedImageCase
+{
+    const char* what;
+    std::function<void (QRN_SoundBank_R8&)> fill;
+};
+
+class SoundBankStreamedImage : public ::testing::TestWithParam<StreamedImageCase>
+{
+};
+
+TEST_P (SoundBankStreamedImage, EqualsTheSavedImage)
+{
+    QRN_SoundBank_R8 bank;
+    GetParam().fill (bank);
+    Bytes streamed;
+    size_t pieces = 0;
+    const int64_t size = bank.writeImage ([&] (const uint8_t* bytes, size_t length) {
+        streamed.insert (streamed.end(), bytes, bytes + length);
+        ++pieces;
+        return true;
+    });
+    const Bytes saved = bank.saveToBytes();
+    ASSERT_FALSE (saved.empty());
+    EXPECT_EQ (size, (int64_t) saved.size());
+    EXPECT_EQ (streamed, saved);
+    EXPECT_GT (pieces, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, SoundBankStreamedImage,
+    ::testing::Values (
+        StreamedImageCase { "empty", [] (QRN_SoundBank_R8&) {} },
+        StreamedImageCase { "samples, one unused",
+                            [] (QRN_SoundBank_R8& bank) {
+                                auto a = bank.addSample (sampleOf (2000, 1), false);
+                                bank.addSample (sampleOf (300, 2), false);
+                                auto b = bank.addSample (sampleOf (70, 3), false);
+                                bank.addInstrumentToProgram (0, 0, blockFor (a, 1000), true);
+                                bank.addInstrumentToProgram (1, 0, blockFor (b, 64), true);
+                            } },
+        StreamedImageCase { "a sample moved to the device window",
+                            [] (QRN_SoundBank_R8& bank) {
+                                auto first = bank.addSample (sampleOf (4000, 1), false);
+                                auto second = bank.addSample (sampleOf (5000, 2), false);
+                                auto block = std::make_shared<QRN_Parameter_R8>();
+                                block->records = blockFor (first, 4000 - 6)->records;
+                                block->records.push_back (blockFor (second, 5000 - 6)->records[0]);
+                                block->records[0].head.setLastRecord (false);
+                                bank.addInstrumentToProgram (0, 0, block, true);
+                                bank.setBaseAddress (0x5FFFF000);
+                                ASSERT_GT (bank.computeSize(), 0);
+                                EXPECT_EQ (first->dataOffset, 0x1000) << "zeros before it";
+                            } },
+        StreamedImageCase { "a sample listed twice",
+                            [] (QRN_SoundBank_R8& bank) {
+                                auto a = bank.addSample (sampleOf (500, 1), false);
+                                auto b = bank.addSample (sampleOf (200, 2), false);
+                                bank.addSample (a, false);
+                                auto block = std::make_shared<QRN_Parameter_R8>();
+                                block->records = blockFor (a, 400)->records;
+                                block->records.push_back (blockFor (b, 100)->records[0]);
+                                block->records[0].head.setLastRecord (false);
+                                bank.addInstrumentToProgram (0, 0, block, true);
+                            } }),
+    [] (const auto& info) { return "Case" + std::to_string (info.index); });
+
+TEST (SoundBank, AStreamedImageStopsAtTheFirstFailedWrite)
+{
+    QRN_SoundBank_R8 bank;
+    auto a = bank.addSample (sampleOf (2000, 1), false);
+    ASSERT_TRUE (bank.addInstrumentToProgram (0, 0, blockFor (a, 1000), true));
+    int calls = 0;
+    EXPECT_EQ (bank.writeImage ([&calls] (const uint8_t*, size_t) { return ++calls < 2; }), QRN_SoundBank_R8::unreadable);
+    EXPECT_EQ (calls, 2);
+
+    QRN_SoundBank_R8 broken; // a record plays a sample the bank does not hold
+    ASSERT_TRUE (broken.addInstrumentToProgram (0, 0, blockFor (sampleOf (100, 1), 50), true));
+    calls = 0;
+    EXPECT_EQ (broken.writeImage ([&calls] (const uint8_t*, size_t) { return ++calls > 0; }), QRN_SoundBank_R8::malformed);
+    EXPECT_EQ (calls, 0) << "nothing is written for a bank that cannot be laid out";
+}
+
+TEST (SoundBankSample, ABorrowedSampleReadsItsBlockUntilItMustGrow)
+{
+    const Bytes bytes = wavfix::rampData (64);
+    auto block = std::shared_ptr<uint8_t[]> (new uint8_t[100]());
+    std::copy (bytes.begin(), bytes.end(), block.get() + 10);
+    QRN_Sample borrowed, own;
+    borrowed.data = Bytes (5, 1); // emptied by the borrow
+    borrowed.borrow (block, block.get() + 10, bytes.size());
+    own.data = bytes;
+    ASSERT_TRUE (borrowed.isBorrowed());
+    EXPECT_TRUE (borrowed.data.empty());
+    EXPECT_EQ (borrowed.bytes(), block.get() + 10);
+    EXPECT_EQ (borrowed.size(), 64u);
+    EXPECT_EQ (borrowed.fingerprint(), Md5::hexOf (bytes));
+    EXPECT_TRUE (borrowed.isIdenticalTo (own));
+    EXPECT_TRUE (own.isIdenticalTo (borrowed));
+
+    borrowed.resizeBytes (40); // shorter: still in the block
+    EXPECT_TRUE (borrowed.isBorrowed());
+    EXPECT_EQ (borrowed.size(), 40u);
+    EXPECT_EQ (borrowed.bytes(), block.get() + 10);
+
+    borrowed.resizeBytes (50); // longer: its own copy, the new bytes zero
+    EXPECT_FALSE (borrowed.isBorrowed());
+    Bytes expected (bytes.begin(), bytes.begin() + 40);
+    expected.resize (50, 0);
+    EXPECT_EQ (borrowed.data, expected);
+    EXPECT_EQ (borrowed.bytes(), borrowed.data.data());
+
+    // The block lives as long as a sample borrows from it.
+    QRN_Sample last;
+    last.borrow (block, block.get(), 100);
+    const std::weak_ptr<uint8_t[]> watch = block;
+    block.reset();
+    EXPECT_FALSE (watch.expired());
+    last.resizeBytes (200);
+    EXPECT_TRUE (watch.expired());
 }
 
 TEST (SoundBank, ASampleNotInTheBankCannotBeLaidOut)

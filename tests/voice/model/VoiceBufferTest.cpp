@@ -48,7 +48,7 @@ TEST (VoiceBuffer, ReuseFindsOnlyIdenticalSamples)
     const int first = buffer.addSampleNamed (a, 44100, 16, true);
     EXPECT_EQ (buffer.addSampleNamed (a, 44100, 16, true), first);
     EXPECT_EQ (buffer.getPoolUsed(), 16u);
-    EXPECT_EQ (buffer.getSample (first)->name(), Md5::hexOf (a));
+    EXPECT_EQ (buffer.sampleName (first), Md5::hexOf (a));
 
     // Another rate, another kind or no reuse: a new sample.
     EXPECT_NE (buffer.addSampleNamed (a, 22050, 16, true), first);
@@ -59,6 +59,157 @@ TEST (VoiceBuffer, ReuseFindsOnlyIdenticalSamples)
     b[5] ^= 1;
     EXPECT_EQ (buffer.findSample (Md5::hexOf (a), b.data(), b.size(), 44100, 16), -1);
     EXPECT_EQ (buffer.getNumSamples(), 4u);
+}
+
+// Whether a stored sample is found again depends on its name: the MD5 of
+// its bytes for addSampleNamed (computed only when needed), the given one for
+// addSample. Each case stores the listed samples, all of the same bytes, and
+// asks for them once more.
+struct NameMatchCase
+{
+    const char* what;
+    std::vector<const char*> stored; // "#" stands for addSampleNamed, "=" for addSample under the MD5 text
+    const char* asked;               // the same notation
+    int found;
+};
+
+class VoiceBufferNameMatch : public ::testing::TestWithParam<NameMatchCase>
+{
+};
+
+TEST_P (VoiceBufferNameMatch, FindsTheFirstSampleOfThatNameAndThoseBytes)
+{
+    const auto& c = GetParam();
+    const Bytes a = rampData (40);
+    const std::string digest = Md5::hexOf (a);
+    const auto nameOf = [&digest] (const std::string& n) { return n == "=" ? digest : n; };
+    for (const bool digestKnown : { false, true })
+    {
+        VoiceBuffer buffer (32);
+        for (const std::string n : c.stored)
+            if (n == "#")
+                buffer.addSampleNamed (a, 44100, 16, false);
+            else
+                buffer.addSample (a.data(), a.size(), nameOf (n), 44100, 16, false);
+        if (digestKnown)
+            for (int i = 0; i < (int) buffer.getNumSamples(); ++i)
+                buffer.sampleName (i);
+        const std::string asked = c.asked;
+        if (asked != "#")
+            EXPECT_EQ (buffer.findSample (nameOf (asked), a.data(), a.size(), 44100, 16), c.found) << c.what;
+        const int found = asked == "#" ? buffer.addSampleNamed (a, 44100, 16, true)
+                                       : buffer.addSample (a.data(), a.size(), nameOf (asked), 44100, 16, true);
+        const int expected = c.found >= 0 ? c.found : (int) c.stored.size();
+        EXPECT_EQ (found, expected) << c.what << (digestKnown ? ", digests asked for before" : "");
+        for (int i = 0; i < (int) c.stored.size(); ++i)
+            EXPECT_EQ (buffer.sampleName (i), nameOf (c.stored[(size_t) i] == std::string ("#") ? "=" : c.stored[(size_t) i]))
+                << c.what << ", sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, VoiceBufferNameMatch,
+    ::testing::Values (NameMatchCase { "two digests", { "#" }, "#", 0 },
+                       NameMatchCase { "a digest asked under a given name", { "x", "#" }, "#", 1 },
+                       NameMatchCase { "the MD5 text given, the digest asked", { "=" }, "#", 0 },
+                       NameMatchCase { "the digest stored, the MD5 text asked", { "#" }, "=", 0 },
+                       NameMatchCase { "another name is another sample", { "#", "x" }, "y", -1 },
+                       NameMatchCase { "a given name against a digest", { "#" }, "x", -1 },
+                       NameMatchCase { "the first of two fitting samples", { "x", "#", "=" }, "=", 1 },
+                       NameMatchCase { "the first given name", { "#", "x", "x" }, "x", 1 },
+                       NameMatchCase { "the first given MD5 text", { "x", "=", "#" }, "#", 1 }));
+
+TEST (VoiceBuffer, TheDigestOfASampleIsItsBytesMd5WhereverItStands)
+{
+    VoiceBuffer buffer (32);
+    const Bytes a = rampData (33), b = Bytes (7, 0x5A);
+    buffer.addSampleNamed (a, 44100, 16, false);
+    buffer.addSampleNamed (b, 22050, 8, false);
+    buffer.addSampleNamed (Bytes(), 44100, 16, false);
+    EXPECT_EQ (buffer.sampleName (1), Md5::hexOf (b));
+    EXPECT_EQ (buffer.sampleName (0), Md5::hexOf (a));
+    EXPECT_EQ (buffer.sampleName (2), Md5::hexOf (Bytes()));
+    EXPECT_EQ (buffer.sampleName (3), "");
+    EXPECT_EQ (buffer.sampleName (-1), "");
+
+    // Kept samples keep their offsets, and so their digests.
+    buffer.keepSamples ({ 1 });
+    EXPECT_EQ (buffer.sampleName (0), Md5::hexOf (b));
+    // Taken over with the pool they stand in.
+    VoiceBuffer other (32);
+    other.takeSamplesFrom (buffer);
+    EXPECT_EQ (other.sampleName (0), Md5::hexOf (b));
+}
+
+TEST (VoiceBuffer, AReservedPoolIsFilledWithoutMoving)
+{
+    VoiceBuffer buffer (32);
+    ASSERT_TRUE (buffer.reservePool (10000));
+    EXPECT_GE (buffer.getPoolCapacity(), 10000u);
+    const uint8_t* storage = VoiceBuffer::SampleAccess (buffer).pool();
+    VoiceBuffer::RenderPass (buffer).markImageLoaded();
+    std::vector<Bytes> stored;
+    for (int i = 0; i < 30; ++i)
+    {
+        stored.push_back (Bytes (300, uint8_t (i)));
+        ASSERT_EQ (buffer.addSampleNamed (stored.back(), 44100, 16, false), i);
+    }
+    EXPECT_EQ (buffer.getPoolUsed(), 29u * 320 + 300);
+    EXPECT_EQ (VoiceBuffer::SampleAccess (buffer).pool(), storage);
+    EXPECT_FALSE (buffer.isImageChanged()) << "nothing the engine took has moved";
+
+    // Less than there is changes nothing.
+    EXPECT_TRUE (buffer.reservePool (5000));
+    EXPECT_EQ (VoiceBuffer::SampleAccess (buffer).pool(), storage);
+    EXPECT_FALSE (buffer.isImageChanged());
+
+    // More moves the samples along and makes the engine reload.
+    ASSERT_TRUE (buffer.reservePool (100000));
+    EXPECT_GE (buffer.getPoolCapacity(), 100000u);
+    EXPECT_TRUE (buffer.isImageChanged());
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ (buffer.copySampleBytes (i), stored[(size_t) i]) << i;
+    EXPECT_EQ (buffer.getPoolUsed(), 29u * 320 + 300);
+
+    // Past the pool's 32-bit range: refused, nothing changed.
+    const size_t capacity = buffer.getPoolCapacity();
+    EXPECT_FALSE (buffer.reservePool (size_t (1) << 33));
+    EXPECT_EQ (buffer.getPoolCapacity(), capacity);
+    EXPECT_EQ (buffer.copySampleBytes (29), stored[29]);
+}
+
+// A holder of the shared pool reads the samples' bytes in place: whatever
+// the buffer does next, those bytes stay as they were.
+TEST (VoiceBuffer, SharedPoolBytesNeverChangeUnderTheirHolder)
+{
+    const Bytes a = rampData (100), b = Bytes (70, 0x33);
+    for (int step = 0; step < 4; ++step)
+    {
+        VoiceBuffer buffer (32);
+        buffer.addSampleNamed (a, 44100, 16, false);
+        buffer.addSampleNamed (b, 44100, 16, false);
+        const auto shared = buffer.sharePool();
+        ASSERT_EQ (shared.get(), VoiceBuffer::SampleAccess (buffer).pool());
+        const Bytes before (shared.get(), shared.get() + buffer.getPoolUsed());
+        switch (step)
+        {
+            case 0: buffer.clearSamplesKeepingStorage(); break; // a conversion filling the buffer again
+            case 1: buffer.clearSamples(); break;
+            case 2: ASSERT_TRUE (buffer.reservePool (1 << 16)); break; // the storage moves
+            case 3: { VoiceBuffer other (32); other.takeSamplesFrom (buffer); } break;
+        }
+        for (int i = 0; i < 20; ++i)
+            buffer.addSampleNamed (Bytes (500, uint8_t (0xC0 + i)), 44100, 16, false);
+        EXPECT_EQ (Bytes (shared.get(), shared.get() + before.size()), before) << "step " << step;
+    }
+    // Storage no one else holds is still filled again in place.
+    VoiceBuffer buffer (32);
+    buffer.addSampleNamed (a, 44100, 16, false);
+    const uint8_t* storage = VoiceBuffer::SampleAccess (buffer).pool();
+    buffer.sharePool().reset();
+    buffer.clearSamplesKeepingStorage();
+    buffer.addSampleNamed (b, 44100, 16, false);
+    EXPECT_EQ (VoiceBuffer::SampleAccess (buffer).pool(), storage);
 }
 
 TEST (VoiceBuffer, ClearSamplesEmptiesPoolAndList)

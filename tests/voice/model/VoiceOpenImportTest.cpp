@@ -702,7 +702,7 @@ TEST (CopySamples, RenumbersTheRecordsToTheTargetsCopies)
     auto target = makeModel (false);
     // The target already holds a copy of the source's second sample.
     const auto shared = source->buffer->copySampleBytes (1);
-    target->buffer->addSample (shared.data(), shared.size(), source->buffer->getSample (1)->name(), 22050, 16, false);
+    target->buffer->addSample (shared.data(), shared.size(), source->buffer->sampleName (1), 22050, 16, false);
     target->buffer->addSampleNamed (sampleBytes (8, 99), 44100, 16, false);
 
     const auto before = gatherSplitRecords (*source->voiceSplits, false);

@@ -361,13 +361,15 @@ TEST (CompactSamples, KeepsTheUsedSamplesInOrderAndRenumbersTheRecords)
     fillLayers (*model, *model->voiceSplits, { 0, 1, 2, 3 }, 0);
     model->voiceSplits->layers[1].clear();
     model->voiceSplits->layers[2].clear();
-    const auto kept = model->buffer->getSamples();
+    std::vector<std::string> names;
+    for (int i = 0; i < (int) model->buffer->getNumSamples(); ++i)
+        names.push_back (model->buffer->sampleName (i));
 
     compactSamples (*model->buffer, { model->voiceSplits.get() });
 
     ASSERT_EQ (model->buffer->getNumSamples(), 2u);
-    EXPECT_EQ (model->buffer->getSamples()[0]->name(), kept[0]->name());
-    EXPECT_EQ (model->buffer->getSamples()[1]->name(), kept[3]->name());
+    EXPECT_EQ (model->buffer->sampleName (0), names[0]);
+    EXPECT_EQ (model->buffer->sampleName (1), names[3]);
     EXPECT_EQ (model->voiceSplits->layers[0].front()->records.front().sampleIndex, 0);
     EXPECT_EQ (model->voiceSplits->layers[3].front()->records.front().sampleIndex, 1);
     EXPECT_EQ (model->buffer->copySampleBytes (1), sampleBytes (64, 3));

@@ -201,21 +201,17 @@ TEST (VoiceConvertWindow, ConvertRunsBehindTheProgressWindowToItsClosingMessage)
     pumpMessages (200); // the buttons' click flash is over
     keepPicture (main->createComponentSnapshot (main->getLocalBounds(), true, 1.0f), "voice_convert_window.png");
 
-    dialog->getConvertButton()->triggerClick();
+    // Clicked directly: one pass of the message loop handles every message queued while
+    // it runs, so a quick run could open and close the progress window within the pass
+    // that delivers a posted click, and the window would never be seen.
+    dialog->buttonClicked (dialog->getConvertButton());
+    auto* progress = progressWindow();
+    ASSERT_NE (progress, nullptr) << "the progress window stands while the run lasts";
+    EXPECT_TRUE (progress->isCurrentlyModal (false)) << "the run is modal";
+    keepPicture (progress->createComponentSnapshot (progress->getLocalBounds(), true, 1.0f),
+                 "voice_convert_progress.png");
     const juce::String done = "Complete! The log files are in the output folder.";
-    bool sawProgress = false;
-    ASSERT_TRUE (pumpUntil ([&] {
-        if (auto* progress = progressWindow(); progress != nullptr && ! sawProgress)
-        {
-            sawProgress = true;
-            // The closing message may already sit on top of it when the run was quick.
-            EXPECT_TRUE (progress->isCurrentlyModal (false)) << "the run is modal";
-            keepPicture (progress->createComponentSnapshot (progress->getLocalBounds(), true, 1.0f),
-                         "voice_convert_progress.png");
-        }
-        return boxSaying ({}, done) != nullptr;
-    }, 10000)) << "the closing message appears";
-    EXPECT_TRUE (sawProgress);
+    ASSERT_TRUE (pumpUntil ([&] { return boxSaying ({}, done) != nullptr; }, 10000)) << "the closing message appears";
     auto* box = boxSaying ({}, done);
     keepPicture (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f), "voice_convert_done.png");
     alertButton (*box, tr ("OK"))->triggerClick();

@@ -1,0 +1,32 @@
+#pragma once
+// A folder of MIDI files and ".arp" files brought over to current ".arp" files
+// in one go: each MIDI file becomes the phrase arpeggio of its lowest channel,
+// each arpeggio file (the older step-only form too) is rewritten in the
+// chunked form. The results go into a new folder inside the given one, named
+// by the time; nothing that exists is deleted or replaced outside that folder.
+#include "arpeggio/core/ArpData.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <string>
+
+// The arpeggio a file gives by its extension (letter case ignored): ".arp" read
+// as an arpeggio file, ".mid" converted into a phrase; nothing for another
+// extension, a file that cannot be read, or a MIDI file that does not convert.
+std::unique_ptr<ArpData> arpeggioFromFile (const juce::String& path);
+
+struct ArpBatchResult
+{
+    // The folder made, empty when nothing could be converted into one.
+    juce::String outputFolder;
+    // The files written, in the order written (one name can be written twice).
+    juce::StringArray written;
+};
+
+// Converts every file directly in the folder (no subfolders), in name order,
+// into folder / stamp / name + ".arp". The output folder is the first free one
+// of stamp, stamp + "(1)", stamp + "(2)", ...; a folder made a moment earlier
+// with the same stamp is kept. Files that give no arpeggio are passed over.
+// A folder that does not exist gives an empty result and makes nothing.
+ArpBatchResult convertArpFolder (const juce::String& folder, const std::string& stamp);

@@ -1,0 +1,123 @@
+// Pictures of the Arpeggio page in all eight languages: the front page, the
+// create dialog, the step, basic and phrase views and the batch dialog, as the
+// main window shows them. Kept in HV_SNAPSHOT_DIR when set. Every caption
+// drawn fits its box whole, and a few pixels that only the right layout puts
+// there are checked.
+#include "ArpPageRig.h"
+
+#include "arpeggio/ArpBatchConvertWindow.h"
+#include "arpeggio/ArpCaptions.h"
+
+using namespace arppage;
+using arpcaptions::expectCaptionsWhole;
+
+namespace
+{
+const char* const languageNames[] = { "", "en", "cn", "por", "spa", "it", "nl", "de", "fr" };
+
+// The page's own origin in the window.
+constexpr int pageX = 170;
+
+class ArpPagePictures : public ArpPageTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        ArpPageTest::SetUp();
+        language.set (GetParam());
+        main->languageChanged(); // as the language window tells it: the voice's name follows
+    }
+
+    juce::Image keep (const juce::String& name)
+    {
+        settle();
+        expectCaptionsWhole (*main, name + " " + languageNames[GetParam()]);
+        auto picture = hvtest::snapshot (*main);
+        hvtest::keepPicture (picture, "arp_page_" + name + "_" + languageNames[GetParam()] + ".png");
+        return picture;
+    }
+};
+} // namespace
+
+TEST_P (ArpPagePictures, FrontPage)
+{
+    const auto picture = keep ("front");
+    EXPECT_EQ (picture.getPixelAt (pageX + 500, 40 + 312), juce::Colour (0xFF2D9C64)) << "the line between open and new";
+    EXPECT_GT (hvtest::countPixels (picture, { pageX + 156, 40 + 59, 200, 120 }, juce::Colour (0xFF909090)), 50)
+        << "the open tile's mark";
+}
+
+TEST_P (ArpPagePictures, CreateDialog)
+{
+    page->newBasic();
+    page->showCreateWindow();
+    auto* dialog = openDialog<ArpCreateWindow>();
+    ASSERT_NE (dialog, nullptr);
+    dialog->getPhraseButton()->setToggleState (true, juce::dontSendNotification);
+    const auto picture = keep ("create");
+    // The dialog sits at ((1280 - 800) / 2, (640 - 385) / 2 + 40); the chosen tile is green.
+    const juce::Rectangle<int> tile (240 + 540 + 45, 127 + 53 + 6, 110, 110);
+    EXPECT_GT (hvtest::countPixels (picture, tile, juce::Colour (0xFF2D9C64)), 300);
+}
+
+TEST_P (ArpPagePictures, StepView)
+{
+    page->newStep();
+    auto& steps = page->getData()->steps;
+    const uint16_t masks[] = { 0b1, 0b100, 0b100001, 0, 0b100000, 0b10, 0b1000, 0b1 };
+    for (size_t s = 0; s < std::size (masks); ++s)
+        steps[s].noteMask.set (masks[s]);
+    steps[2].gate = 132; // "T4"
+    steps[2].pitch = 12;
+    steps[2].velocity = 128;
+    page->getMatrix()->reloadSteps();
+    page->getMatrix()->findColumn (3)->getHeaderButton (arpHeaderNormal)->triggerClick();
+    settle();
+    const auto picture = keep ("step");
+    EXPECT_EQ (picture.getPixelAt (pageX + 680, 300), juce::Colour (0xFF3E3E3E)) << "the line beside the grid";
+    EXPECT_EQ (picture.getPixelAt (pageX + 900, 199), juce::Colour (0xFF3E3E3E)) << "the step area's separator";
+    EXPECT_EQ (page->getTieEditor()->getText(), "4");
+    EXPECT_EQ (page->getVelocityBox()->getText(), hvtest::tr ("VelocityAsKey"));
+}
+
+TEST_P (ArpPagePictures, BasicView)
+{
+    page->newBasic();
+    const auto picture = keep ("basic");
+    EXPECT_EQ (page->getTitleLabel()->getText(), hvtest::tr ("Basic_Up"));
+    // The Up tile is on: its face is green.
+    EXPECT_GT (hvtest::countPixels (picture, { pageX + 35, 41 + 32, 180, 120 }, juce::Colour (0xFF1E3A2C)), 1000);
+    EXPECT_NE (picture.getPixelAt (pageX + 900, 199), juce::Colour (0xFF3E3E3E)) << "no step area";
+}
+
+TEST_P (ArpPagePictures, PhraseView)
+{
+    smf::Track t;
+    t.tempo (0, 500000);
+    for (int i = 0; i < 16; ++i)
+        t.note (i * 240, 200, i % 2 == 0 ? 0 : 9, 60 + i % 7, 90);
+    ASSERT_TRUE (page->newPhraseFromMidi (writeFile (dir.child ("Drum Groove.mid"), smf::file (480, { t }))));
+    page->getPhrasePanel()->setPosition (1.3f);
+    page->getPhrasePanel()->setPlaying (true);
+    const auto picture = keep ("phrase");
+    EXPECT_EQ (page->getTitleLabel()->getText(), "Drum Groove");
+    EXPECT_EQ (page->getPhrasePanel()->getChannelBox()->getNumItems(), 3);
+    EXPECT_GT (hvtest::countPixels (picture, { pageX + 226, 146, 228, 228 }, juce::Colour (0xFFBC3D59)), 50)
+        << "the played part of the ring";
+}
+
+TEST_P (ArpPagePictures, BatchDialog)
+{
+    hvtest::ChooserStandIn chooser;
+    page->newBasic();
+    page->showBatchWindow();
+    auto* batch = openDialog<ArpBatchConvertWindow>();
+    ASSERT_NE (batch, nullptr);
+    chooser.answer (juce::File ("/home/user/Arpeggios"));
+    batch->buttonClicked (batch->getFolderButton());
+    keep ("batch");
+    EXPECT_EQ (batch->getFolderLabel()->getText(), "/home/user/Arpeggios");
+}
+
+INSTANTIATE_TEST_SUITE_P (Languages, ArpPagePictures, ::testing::Range (1, 9),
+                          [] (const ::testing::TestParamInfo<int>& info) { return std::string (languageNames[info.param]); });
