@@ -145,6 +145,7 @@ void MyListItem::mouseDown (const juce::MouseEvent& e)
         toggleSelected (true);
     menu = std::make_unique<juce::PopupMenu> (buildMenu());
     menuLook.dividerCount = 6;
+    ++menusShown;
     menu->showMenuAsync (juce::PopupMenu::Options(),
                          new menuCallBack ([self = juce::Component::SafePointer<MyListItem> (this)] (int id) {
                              if (self != nullptr)
@@ -228,7 +229,10 @@ void MyListItem::beginRename()
     renameEditor->setInputRestrictions ((int) releaseNameLimit);
     renameEditor->setText (entry->getName(), false);
     renameEditor->onTextChange = [this] { filterRenameText(); };
+    // Return commits at once (not through the focus loss, which does not
+    // come when the window is not the focused one) and hands the keys back.
     renameEditor->onReturnKey = [this] {
+        commitRename();
         if (auto* l = list())
             l->grabKeyboardFocus();
     };

@@ -40,6 +40,8 @@ public:
     void menuItemChosen (int id);
     // The row's context menu as a right-click shows it.
     juce::PopupMenu buildMenu();
+    // The context menus shown so far.
+    int getMenusShown() const { return menusShown; }
 
     std::shared_ptr<RefFileInfoBase> getEntry() const { return entry; }
     ContentFileItem getItem() const { return { entry, entry != nullptr ? entry->getExtension() : juce::String() }; }
@@ -69,6 +71,7 @@ private:
     MyMenuLookAndFeel menuLook;
     bool selected = false;
     bool ghost = false;
+    int menusShown = 0;
     juce::Image normalIcon, selectedIcon;
     int rightMargin = 20;
     int leftMargin = 10;

@@ -68,6 +68,7 @@ void MyImageButton::mouseDown (const juce::MouseEvent& e)
     {
         giveAwayFocus();
         menuLook.dividerCount = 3;
+        ++menusShown;
         buildMenu().showMenuAsync (juce::PopupMenu::Options(),
                                    new menuCallBack ([self = juce::Component::SafePointer<MyImageButton> (this)] (int id) {
                                        if (self != nullptr)

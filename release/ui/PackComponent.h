@@ -31,6 +31,8 @@ public:
     void openRenameWindow();
     // The tile's menu as a right-click shows it.
     juce::PopupMenu buildMenu();
+    // The tile menus shown so far.
+    int getMenusShown() const { return menusShown; }
 
     void packRenamed (juce::String newName, std::shared_ptr<RefPackInfo> renamedPack) override;
 
@@ -47,6 +49,7 @@ public:
 
 private:
     bool selected = false;
+    int menusShown = 0;
     MyMenuLookAndFeel menuLook;
     DragComponent dragHandle;
     int handleWidthDivisor = 3, handleHeightDivisor = 3;

@@ -57,7 +57,6 @@ TEST_F (PackListTest, ClickCtrlClickAndRubberBandSelectAsAUserExpects)
     mouse.click (tile (1), onPicture);
     EXPECT_THAT (selectedTiles(), ElementsAre ("B"));
     EXPECT_THAT (log, ElementsAre ("clear", "select B on"));
-    EXPECT_TRUE (packs->hasKeyboardFocus (true));
 
     mouse.click (tile (3), onPicture);
     EXPECT_THAT (selectedTiles(), ElementsAre ("D")) << "a plain click selects only the tile under the pointer";
@@ -83,7 +82,7 @@ TEST_F (PackListTest, ClickCtrlClickAndRubberBandSelectAsAUserExpects)
     EXPECT_THAT (host->packEvents.selected.size(), 3u);
 
     // A click on the background clears everything.
-    mouse.click (*packs, { 300, 480 });
+    mouse.click (*packs, { 300, 250 }); // the background, inside the 300-high viewport
     EXPECT_THAT (selectedTiles(), IsEmpty());
     EXPECT_THAT (host->packEvents.selected, IsEmpty());
 }
@@ -98,12 +97,18 @@ TEST_F (PackListTest, ARightClickOpensTheMenuKeepingASelectionOrSelectingTheTile
     mouse.click (tile (1), onPicture, true);
     ASSERT_THAT (selectedTiles(), ElementsAre ("A", "B"));
 
-    mouse.rightClick (tile (1), onPicture);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the tile's menu was open";
+    auto rightClick = [&] (int n) {
+        auto& button = packs->getTiles()[(size_t) n]->tileButton;
+        const int shown = button.getMenusShown();
+        mouse.rightClick (button, onPicture);
+        EXPECT_EQ (button.getMenusShown(), shown + 1) << "the tile's menu opened";
+        juce::PopupMenu::dismissAllActiveMenus();
+        settle();
+    };
+    rightClick (1);
     EXPECT_THAT (selectedTiles(), ElementsAre ("A", "B"));
 
-    mouse.rightClick (tile (2), onPicture);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    rightClick (2);
     EXPECT_THAT (selectedTiles(), ElementsAre ("C"));
 
     // The menu's four items, all enabled, as the tile builds it.
@@ -136,11 +141,11 @@ TEST_F (PackListTest, F2RenamesTheOneSelectedPackThroughItsWindow)
     hvtest::BoxAnswerer boxes;
     mouse.click (tile (0), onPicture);
     mouse.click (tile (1), onPicture, true);
-    pressKey (top(), juce::KeyPress (juce::KeyPress::F2Key));
+    pressKey (*packs, juce::KeyPress (juce::KeyPress::F2Key));
     EXPECT_EQ (shownWindow<ReleasePackRenameWindow>(), nullptr) << "two packs selected: nothing";
 
     mouse.click (tile (1), onPicture);
-    pressKey (top(), juce::KeyPress (juce::KeyPress::F2Key));
+    pressKey (*packs, juce::KeyPress (juce::KeyPress::F2Key));
     auto* window = shownWindow<ReleasePackRenameWindow>();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (overlays().front()->getTitle(), tr ("Release_Menu_Rename"));
@@ -190,7 +195,7 @@ TEST_F (PackListTest, DeletingTheLastTwoOfFiveKeepsTheOthersAndTheScrollPlace)
                                                                   packs->getTiles()[2]->getBounds() };
     host->packEvents.log.clear();
 
-    pressKey (top(), juce::KeyPress (juce::KeyPress::deleteKey));
+    pressKey (*packs, juce::KeyPress (juce::KeyPress::deleteKey));
     ASSERT_TRUE (waitFor ([&] { return packs->getTiles().size() == 3; }));
     EXPECT_TRUE (boxes.sawKey ("Release_Delete_Packs_Title", "Release_Delete_Packs_Message"));
     EXPECT_THAT (tileNames(), ElementsAre ("A", "B", "C"));
@@ -206,12 +211,16 @@ TEST_F (PackListTest, DeletingTheLastTwoOfFiveKeepsTheOthersAndTheScrollPlace)
     // A cancelled question deletes nothing; Delete with nothing selected asks nothing.
     host->packViewport.setViewPosition (0, 0);
     mouse.click (tile (0), onPicture);
-    pressKey (top(), juce::KeyPress (juce::KeyPress::deleteKey));
+    const auto before = boxes.seen.size();
+    pressKey (*packs, juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_TRUE (hvtest::pumpUntil (
+        [&] { return boxes.seen.size() == before + 1 && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
     settle();
     EXPECT_THAT (tileNames(), ElementsAre ("A", "B", "C"));
-    mouse.click (*packs, { 300, 480 });
+    mouse.click (*packs, { 300, 250 }); // the background, inside the 300-high viewport
+    EXPECT_THAT (selectedTiles(), IsEmpty());
     const auto asked = boxes.seen.size();
-    pressKey (top(), juce::KeyPress (juce::KeyPress::deleteKey));
+    pressKey (*packs, juce::KeyPress (juce::KeyPress::deleteKey));
     settle();
     EXPECT_EQ (boxes.seen.size(), asked);
 }

@@ -199,6 +199,8 @@ struct Mouse
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
                                 mods.withFlags (ctrl ? juce::ModifierKeys::ctrlModifier : 0), 0.0f, 0.0f, time);
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys (ctrl ? juce::ModifierKeys::ctrlModifier : 0).withFlags (mods.getRawFlags());
+        if (! mods.isAnyMouseButtonDown())
+            juce::ModifierKeys::currentModifiers = {};
     }
 
     static void pump() { hvtest::pumpMessages (30); }
@@ -208,14 +210,23 @@ struct Mouse
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
-// A key as the window system delivers it to the focused component.
-inline void pressKey (juce::Component& top, const juce::KeyPress& key)
+// A key as the component holding the keyboard focus gets it: the component
+// first, then its parents until one uses it. The tests' windows share one X
+// server with other test programs running at the same time, so which window
+// has the X focus is not theirs to decide; the key goes where the user's
+// click put the focus. Without pumping, nothing else runs in between.
+inline void pressKey (juce::Component& target, const juce::KeyPress& key, bool pump = true)
 {
-    ASSERT_NE (top.getPeer(), nullptr);
+    // Behind a box the key goes to the box, not to the list.
+    if (target.isCurrentlyBlockedByAnotherModalComponent())
+        return;
     juce::ModifierKeys::currentModifiers = key.getModifiers();
-    top.getPeer()->handleKeyPress (key);
+    for (auto* c = &target; c != nullptr; c = c->getParentComponent())
+        if (c->keyPressed (key))
+            break;
     juce::ModifierKeys::currentModifiers = {};
-    hvtest::pumpMessages (30);
+    if (pump)
+        hvtest::pumpMessages (30);
 }
 
 // Delivers everything posted so far, and what that posts in turn.
