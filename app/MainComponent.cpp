@@ -236,7 +236,7 @@ void MainComponent::setPage (int page)
             break;
         case 4:
             hook ("leave 4");
-            releasePage->getExportComponent().clearSelection();
+            releasePage->pageLeft();
             break;
         default:
             break;

@@ -42,3 +42,27 @@ void FileChooserSeam::choose (const FileChoiceRequest& request, FileChoiceCallba
                                                                  : juce::FileBrowserComponent::canSelectFiles);
     chooser->launchAsync (flags, [answer] (const juce::FileChooser& c) { answer (c.getResult()); });
 }
+
+void FileChooserSeam::chooseFiles (const FileChoiceRequest& request,
+                                   std::function<void (const juce::Array<juce::File>& chosen)> done)
+{
+    auto answer = [weak = std::weak_ptr<bool> (alive), done = std::move (done)] (const juce::Array<juce::File>& chosen)
+    {
+        if (weak.lock() != nullptr && done)
+            done (chosen);
+    };
+
+    chooser.reset();
+    if (const auto& standIn = standInSlot())
+    {
+        standIn (request, [answer] (const juce::File& chosen) {
+            answer (chosen == juce::File() ? juce::Array<juce::File>() : juce::Array<juce::File> { chosen });
+        });
+        return;
+    }
+
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.start, request.patterns);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::canSelectMultipleItems,
+                          [answer] (const juce::FileChooser& c) { answer (c.getResults()); });
+}

@@ -32,6 +32,10 @@ public:
     // callback is not called). done runs on the message thread, never after
     // the seam is gone.
     void choose (const FileChoiceRequest& request, FileChoiceCallback done);
+    // The same for several existing files at once (an open request); done
+    // gets them in the order chosen, none when the user cancelled. A
+    // stand-in answers it as one request with one file.
+    void chooseFiles (const FileChoiceRequest& request, std::function<void (const juce::Array<juce::File>& chosen)> done);
 
     // While set, every request goes to the stand-in instead of a native chooser.
     using StandIn = std::function<void (const FileChoiceRequest& request, FileChoiceCallback done)>;

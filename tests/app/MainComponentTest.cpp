@@ -183,6 +183,8 @@ TEST_P (MainComponentOpenFile, DispatchesByExtension)
     EXPECT_EQ (currentMainPage, c.page == 0 ? 2 : c.page);
     // An empty voice file fails to open: its job ends with a warning box.
     EXPECT_TRUE (hvtest::pumpUntil ([] { return ! VoiceWaitingWindow::isBusy(); }));
+    // A target opens through a release job; an empty file fails with a warning.
+    EXPECT_TRUE (hvtest::pumpUntil ([] { return ! ReleaseJobActivity::isJobRunning(); }));
     hvtest::pumpMessages (150);
     if (c.pageCannotReadYet)
     {
@@ -199,9 +201,9 @@ TEST_P (MainComponentOpenFile, DispatchesByExtension)
 
 INSTANTIATE_TEST_SUITE_P (Extensions, MainComponentOpenFile,
                           ::testing::Values (OpenCase { "a.sty", 1, false }, OpenCase { "a.STY", 1, false },
-                                             OpenCase { "a.HVTarget", 4, true, true },
-                                             OpenCase { "a.hvtarget", 4, true, true },
-                                             OpenCase { "a.HVTARGET", 4, true, true },
+                                             OpenCase { "a.HVTarget", 4, true },
+                                             OpenCase { "a.hvtarget", 4, true },
+                                             OpenCase { "a.HVTARGET", 4, true },
                                              OpenCase { "a.arp", 2, false },
                                              OpenCase { "a.voi", 3, true }, OpenCase { "a.VOI", 3, true },
                                              OpenCase { "a.kit", 3, true }, OpenCase { "a.kpt", 3, true },
