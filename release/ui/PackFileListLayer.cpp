@@ -519,8 +519,8 @@ void PackFileListLayer::handlePackFileSaved (juce::String)
 {
     cacheTargetSize (true);
     cacheSelectedPackSize (true);
-    // A pack is saved after every import, paste or deletion of its contents:
-    // the numbers follow it, not only the recount made as the job started.
+    // A pack is saved after every import, paste or deletion of its contents, and
+    // notifications wait for the job's end: the numbers follow the saved pack.
     contentsChanged();
     refreshExportPage();
 }
@@ -990,8 +990,9 @@ void PackFileListLayer::importContentFiles()
         if (paths.empty() || contentList->currentPack() == nullptr)
             return;
         setReleaseContentFolder (juce::File (paths.front()).getParentDirectory().getFullPathName());
+        // No recount here: the import's worker is adding to the pack. The pack-saved
+        // notification, handled after the job, recounts.
         contentList->importFiles (paths);
-        contentsChanged();
     });
 }
 
