@@ -256,9 +256,7 @@ void PakContentComponent::pasteEntries (const std::vector<ContentFileItem>& item
     auto* window = new ReleaseWaitingWindow (pasteContentFiles);
     window->setPasteContentsJob (std::vector<ContentFileItem> (items), pack);
     window->addDelegate (this);
-    window->launchThread();
-    if (contentEvent != nullptr)
-        contentEvent->contentsChanged();
+    window->launchThread(); // the counts follow when the job has ended: its worker adds to the pack
 }
 
 void PakContentComponent::deleteSelected()
@@ -422,6 +420,8 @@ void PakContentComponent::afterImportContents (ReleaseEntries added, bool voiceL
         showPack (pack);
         selectEntries (added);
     }
+    if (contentEvent != nullptr)
+        contentEvent->contentsChanged();
 }
 
 void PakContentComponent::afterPasteContents (ReleaseEntries added, bool voiceListFull, bool kitListFull,
@@ -430,6 +430,8 @@ void PakContentComponent::afterPasteContents (ReleaseEntries added, bool voiceLi
     if (! added.empty())
         reshowKeepingScroll (added);
     showAddedResults (voiceListFull, kitListFull, alreadyPresent, saveFailed);
+    if (contentEvent != nullptr)
+        contentEvent->contentsChanged();
 }
 
 void PakContentComponent::afterDeleteContents (ReleaseEntries removed, bool saveFailed)
