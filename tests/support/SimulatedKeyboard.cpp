@@ -76,7 +76,8 @@ void SimulatedKeyboard::setFaults (const Faults& f)
 
 void SimulatedKeyboard::setFrameHook (std::function<void (const Frame&)> hook)
 {
-    const std::lock_guard<std::mutex> g (lock);
+    // Waits for a call in progress: a test's hook captures its locals.
+    const std::lock_guard<std::mutex> g (hookLock);
     frameHook = std::move (hook);
 }
 
@@ -209,20 +210,21 @@ void SimulatedKeyboard::handle (const Bytes& message)
 {
     Frame frame;
     const bool isFrame = parseSysEx (message.data(), message.size(), frame.command, frame.payload);
-    std::function<void (const Frame&)> hook;
     {
         const std::lock_guard<std::mutex> g (lock);
         received.push_back (message);
         if (isFrame)
             frames.push_back (frame);
-        hook = frameHook;
     }
     handled.notify_all();
     if (! isFrame)
         return;
 
-    if (hook != nullptr)
-        hook (frame);
+    {
+        const std::lock_guard<std::mutex> g (hookLock);
+        if (frameHook != nullptr)
+            frameHook (frame);
+    }
 
     std::optional<Bytes> out;
     int delay = 0;

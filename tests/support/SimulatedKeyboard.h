@@ -70,6 +70,7 @@ public:
     void setFaults (const Faults& faults);
 
     // Called on the keyboard's thread for each frame it receives, before it answers.
+    // Replacing the hook waits until a call in progress has returned.
     void setFrameHook (std::function<void (const Frame&)> hook);
 
     // Sends any message to the editor's input now, from the calling thread.
@@ -121,6 +122,7 @@ private:
     std::map<int, Bytes> tables; // key: number, + 256 for the alternate form
     int blockSize = 1024;
     Faults faults;
+    std::mutex hookLock; // held while the hook runs
     std::function<void (const Frame&)> frameHook;
     std::vector<Bytes> received;
     std::vector<Frame> frames;
