@@ -47,11 +47,13 @@ fi
 
 # A test's own end line: "[  FAILED  ] Suite.Name (12 ms)", or with its parameter.
 mapfile -t failed < <(sed -n -E 's/^\[  FAILED  \] ([^ ,]+)(, where .*)? \([0-9]+ ms\)$/\1/p' "$log" | sort -u)
-# Tests that started and never ended: the program died or hung in them.
+# The last test started, when no end line followed it: the program died or hung
+# in it. End lines are matched anywhere in a line, as a test's own output
+# without a final line feed puts them mid-line.
 running="$(awk '
-    /^\[ RUN      \] / { t = substr($0, 14); open[t] = 1 }
-    /^\[       OK \] |^\[  FAILED  \] |^\[  SKIPPED \] / { split(substr($0, 14), w, " "); sub(/,$/, "", w[1]); delete open[w[1]] }
-    END { for (t in open) print t }' "$log" | tail -1)"
+    /^\[ RUN      \] / { last = substr($0, 14); ended = 0; next }
+    /\[       OK \] |\[  FAILED  \] |\[  SKIPPED \] / { ended = 1 }
+    END { if (last != "" && ! ended) print last }' "$log")"
 
 if [ ${#failed[@]} -gt 0 ]; then
     echo "$name: ${#failed[@]} test(s) failed: ${failed[*]}"
