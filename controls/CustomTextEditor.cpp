@@ -104,12 +104,22 @@ void CustomTextEditor::setFont (const juce::Font& f)
     centreTextVertically();
 }
 
+void CustomTextEditor::setJustification (juce::Justification justification)
+{
+    juce::TextEditor::setJustification (justification);
+    centreTextVertically();
+}
+
 void CustomTextEditor::centreTextVertically()
 {
     const int h = getHeight();
     if (h <= 0)
         return;
-    setIndents (4, (h - (int) font.getHeight()) / 2);
+    // A justification without the top flag makes the editor centre (or bottom)
+    // the line itself, below the top indent: an indent as well would move the
+    // text down twice and cut its descenders.
+    const bool editorPlacesLine = ! getJustificationType().testFlags (juce::Justification::top);
+    setIndents (4, editorPlacesLine ? 0 : (h - (int) font.getHeight()) / 2);
     repaint();
 }
 

@@ -59,6 +59,8 @@ public:
     void addDelegate (CustomTextEditorDelegate* delegate);
     void removeDelegate (CustomTextEditorDelegate* delegate);
     void setFont (const juce::Font& font);
+    // Re-centres: the line's vertical place depends on the justification.
+    void setJustification (juce::Justification justification);
     void centreTextVertically();
     void setTooltipKey (const juce::String& key);
 

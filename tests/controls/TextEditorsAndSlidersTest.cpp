@@ -300,6 +300,46 @@ TEST (CustomTextEditor, CentresItsTextVertically)
     EXPECT_EQ (editor.getTopIndent(), 13);
 }
 
+// The rows holding any text ink, from the first to the last.
+juce::Range<int> inkRows (const juce::Image& image, juce::Colour ink)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        if (countPixels (image, { 0, y, image.getWidth(), 1 }, ink, 100) > 0)
+        {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    return { first, last + 1 };
+}
+
+TEST (CustomTextEditor, ACentredLineSitsInTheMiddleWhicheverIsSetFirst)
+{
+    // The editor centres a line itself when its justification says so; a top
+    // indent on top of that moved the text down and cut its descenders.
+    ScopedSkin skin;
+    for (const bool justifiedFirst : { true, false })
+    {
+        CustomTextEditor editor;
+        editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
+        editor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+        editor.setFont (juce::Font (22.0f));
+        if (justifiedFirst)
+            editor.setJustification (juce::Justification::centred);
+        editor.setSize (300, 50);
+        if (! justifiedFirst)
+            editor.setJustification (juce::Justification::centred);
+        editor.setText ("Hgjy", false);
+        editor.applyColourToAllText (juce::Colours::white);
+
+        const auto rows = inkRows (snapshot (editor), juce::Colours::white);
+        ASSERT_FALSE (rows.isEmpty());
+        const int above = rows.getStart(), below = editor.getHeight() - rows.getEnd();
+        EXPECT_LE (std::abs (above - below), 6) << "ink rows " << rows.getStart() << " to " << rows.getEnd()
+                                                << (justifiedFirst ? ", justified first" : ", sized first");
+    }
+}
+
 TEST (CustomTextEditor, ArrowKeysAndFocusGoToEveryDelegateInOrder)
 {
     juce::StringArray log;
