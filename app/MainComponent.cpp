@@ -5,6 +5,7 @@
 #include "controls/ApplicationDelegate.h"
 #include "controls/LanguageChangeWindow.h"
 #include "controls/MessageBoxes.h"
+#include "controls/MissingFileWarning.h"
 #include "device/DeviceVoiceTable.h"
 #include "device/ui/VoiceTableChangingWindow.h"
 #include "platform/CodePage.h"
@@ -349,15 +350,9 @@ void MainComponent::openFileGuarded (const juce::String& extension, const juce::
 {
     if (isVoiceExtension (extension))
     {
-        const juce::File file (path);
-        if (path.isEmpty() || ! file.existsAsFile())
-        {
-            showWarningBox (t ("Error"),
-                            t ("Release_Warning_File_Error_Part1") + path + t ("Release_Warning_File_Error_Part2"),
-                            false);
+        if (! fileToOpenExists (path, true))
             return;
-        }
-        setSoundFolder (file.getParentDirectory().getFullPathName());
+        setSoundFolder (fileForPath (path).getParentDirectory().getFullPathName());
         if (getCurrentVoice()->isModified()
             && ! showConfirmBoxModal (t ("Confirm"), t ("Voice_Modified_On_Open_Hint"), t ("YES"), t ("NO")))
             return;

@@ -10,6 +10,7 @@
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
+#include "controls/MissingFileWarning.h"
 #include "device/DeviceVoiceTable.h"
 #include "platform/FilePaths.h"
 #include "shared/FileUtils.h"
@@ -398,16 +399,9 @@ bool ArpLayer::openArpFile (const juce::String& path)
 
 bool ArpLayer::openFile (const juce::String& path, bool fromRelease)
 {
-    const auto file = fileForPath (path);
-    if (path.isEmpty() || ! file.existsAsFile())
-    {
-        const auto message = fromRelease ? languageManager->translate ("Release_Warning_File_Error_Part1") + path
-                                               + languageManager->translate ("Release_Warning_File_Error_Part2")
-                                         : languageManager->translate ("File_Not_Exist");
-        showWarningBox (languageManager->translate ("Error"), message, false);
+    if (! fileToOpenExists (path, fromRelease))
         return false;
-    }
-    setArpFolder (file.getParentDirectory().getFullPathName());
+    setArpFolder (fileForPath (path).getParentDirectory().getFullPathName());
     return openArpFile (path);
 }
 

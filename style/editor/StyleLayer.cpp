@@ -6,6 +6,7 @@
 #include "controls/ControlPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
+#include "controls/MissingFileWarning.h"
 #include "platform/FilePaths.h"
 #include "shared/FileUtils.h"
 #include "shared/FolderSettings.h"
@@ -309,16 +310,9 @@ void StyleLayer::showOpenDialog()
 
 bool StyleLayer::openFile (const juce::String& path, bool fromRelease)
 {
-    const auto file = fileForPath (path);
-    if (path.isEmpty() || ! file.existsAsFile())
-    {
-        const auto message = fromRelease ? languageManager->translate ("Release_Warning_File_Error_Part1") + path
-                                               + languageManager->translate ("Release_Warning_File_Error_Part2")
-                                         : languageManager->translate ("File_Not_Exist");
-        showWarningBox (languageManager->translate ("Error"), message, false);
+    if (! fileToOpenExists (path, fromRelease))
         return false;
-    }
-    setStyFolder (file.getParentDirectory().getFullPathName());
+    setStyFolder (fileForPath (path).getParentDirectory().getFullPathName());
     return loadStyle (path, fromRelease);
 }
 

@@ -7,7 +7,6 @@
 #include "app/MainComponent.h"
 #include "arpeggio/ArpLayer.h"
 #include "arpeggio/core/ArpFile.h"
-#include "controls/ApplicationDelegate.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/MessageBoxes.h"
 #include "shared/FileUtils.h"
@@ -17,6 +16,7 @@
 #include "support/KeyboardRig.h"
 #include "support/SmfWriter.h"
 #include "support/TempDir.h"
+#include "support/WindowRig.h"
 #include "voice/select/PickerRig.h"
 
 #include <gtest/gtest.h>
@@ -24,48 +24,12 @@
 namespace arppage
 {
 using hvtest::Bytes;
+using hvtest::click;
+using hvtest::settle;
 
 #define REQUIRE_DISPLAY()                                     \
     if (! hvtest::hasDisplay())                               \
     GTEST_SKIP() << "message boxes need a display (xvfb-run)"
-
-class ArpPageApp : public juce::JUCEApplication, public ApplicationDelegate
-{
-public:
-    ArpPageApp() : window ("Halvane", juce::Colours::black, 0, false)
-    {
-        main = new MainComponent();
-        window.setContentOwned (main, true);
-    }
-    ~ArpPageApp() override { window.clearContentComponent(); }
-    const juce::String getApplicationName() override { return "Halvane"; }
-    const juce::String getApplicationVersion() override { return "0"; }
-    void initialise (const juce::String&) override {}
-    void shutdown() override {}
-    juce::DocumentWindow* getMainComponentHolder() override { return &window; }
-
-    juce::DocumentWindow window;
-    MainComponent* main = nullptr;
-};
-
-// Runs what has been posted so far (clicks, broadcasts, incoming MIDI) and
-// what that posts in turn.
-inline void settle()
-{
-    for (int round = 0; round < 3; ++round)
-    {
-        auto done = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        hvtest::pumpUntil ([done] { return *done; });
-    }
-}
-
-// Clicks the button and waits until the click has been handled.
-inline void click (juce::Button& button)
-{
-    button.triggerClick();
-    settle();
-}
 
 // n notes on a channel, one every `every` ticks at division 480.
 inline smf::Track evenNotes (int n, int every, int channel, int firstNote = 60)
@@ -100,8 +64,8 @@ protected:
         styleModified = arpModified = false;
         rig = std::make_unique<hvtest::KeyboardRig>();
         voices = std::make_unique<pickerrig::ScopedBuiltInVoiceTable>();
-        app = std::make_unique<ArpPageApp>();
-        main = app->main;
+        app = std::make_unique<hvtest::AppWithContent<MainComponent>>();
+        main = app->content;
         main->setPage (2);
         page = main->getArpeggioPage();
     }
@@ -118,31 +82,10 @@ protected:
         currentMainPage = 0;
     }
 
-    // The overlays over the main component, oldest first.
-    std::vector<CustomDialogComponent*> overlays() const
-    {
-        std::vector<CustomDialogComponent*> found;
-        for (auto* child : main->getChildren())
-            if (auto* overlay = dynamic_cast<CustomDialogComponent*> (child))
-                found.push_back (overlay);
-        return found;
-    }
-
+    std::vector<CustomDialogComponent*> overlays() const { return hvtest::overlaysOver (*main); }
     template <typename Content>
-    Content* openDialog() const
-    {
-        for (auto* overlay : overlays())
-            if (auto* content = dynamic_cast<Content*> (overlay->getContent()))
-                return content;
-        return nullptr;
-    }
-
-    // The text of the message box on screen ("title. message"), or empty.
-    static juce::String boxText()
-    {
-        auto* box = hvtest::openAlertWindow();
-        return box != nullptr ? box->getDescription() : juce::String();
-    }
+    Content* openDialog() const { return hvtest::overlayContent<Content> (*main); }
+    static juce::String boxText() { return hvtest::boxText(); }
 
     ArpData& data() const { return *page->getData(); }
 
@@ -181,7 +124,7 @@ protected:
     hvtest::TempDir dir;
     std::unique_ptr<hvtest::KeyboardRig> rig;
     std::unique_ptr<pickerrig::ScopedBuiltInVoiceTable> voices;
-    std::unique_ptr<ArpPageApp> app;
+    std::unique_ptr<hvtest::AppWithContent<MainComponent>> app;
     MainComponent* main = nullptr;
     ArpLayer* page = nullptr;
 };

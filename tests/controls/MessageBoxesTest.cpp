@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 #include "controls/ApplicationDelegate.h"
 #include "controls/MessageBoxes.h"
+#include "support/WindowRig.h"
 
 #include <atomic>
 #include <thread>
@@ -337,25 +338,19 @@ TEST (OverlayDialog, WithoutAMainWindowTheContentIsFreed)
 
 namespace
 {
-// An application object that is also the application delegate, with a main
-// window that is never put on screen.
-class TestApplication : public juce::JUCEApplication, public ApplicationDelegate
+// The application delegate's main window, never put on screen, with a child
+// of its own in its content.
+class TestApplication : public hvtest::WindowApp
 {
 public:
-    TestApplication() : window ("main", juce::Colours::black, 0, false)
+    TestApplication()
     {
         auto* content = new juce::Component();
         content->setSize (1280, 680);
         content->addAndMakeVisible (existingChild);
         window.setContentOwned (content, true);
     }
-    const juce::String getApplicationName() override { return "test"; }
-    const juce::String getApplicationVersion() override { return "0"; }
-    void initialise (const juce::String&) override {}
-    void shutdown() override {}
-    juce::DocumentWindow* getMainComponentHolder() override { return &window; }
 
-    juce::DocumentWindow window;
     juce::Component existingChild;
 };
 } // namespace

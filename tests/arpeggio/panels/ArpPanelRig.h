@@ -5,11 +5,11 @@
 // main window, so overlay dialogs open over it. The flags, language and look
 // are put back afterwards.
 #include "arpeggio/core/ArpPlayer.h"
-#include "controls/ApplicationDelegate.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/CustomKeyboard.h"
 #include "controls/MessageBoxes.h"
 #include "shared/PageState.h"
+#include "support/WindowRig.h"
 
 #include <gtest/gtest.h>
 
@@ -52,43 +52,23 @@ public:
     juce::StringArray messages;
 };
 
-class PanelApp : public juce::JUCEApplication, public ApplicationDelegate
+class PanelApp : public hvtest::WindowApp
 {
 public:
-    PanelApp() : window ("Halvane", juce::Colours::black, 0, false)
+    PanelApp()
     {
         content.setSize (1280, 680);
         window.setUsingNativeTitleBar (true);
         window.setContentNonOwned (&content, true);
     }
+    // The content, a member, is gone before the base's destructor runs: out of the window first.
     ~PanelApp() override { window.clearContentComponent(); }
-    const juce::String getApplicationName() override { return "Halvane"; }
-    const juce::String getApplicationVersion() override { return "0"; }
-    void initialise (const juce::String&) override {}
-    void shutdown() override {}
-    juce::DocumentWindow* getMainComponentHolder() override { return &window; }
 
-    juce::DocumentWindow window;
     juce::Component content;
 };
 
-// Runs what has been posted so far (clicks, broadcasts) and what that posts.
-inline void settle()
-{
-    for (int round = 0; round < 3; ++round)
-    {
-        auto done = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        hvtest::pumpUntil ([done] { return *done; });
-    }
-}
-
-// Clicks the button and waits until the click has been handled.
-inline void click (juce::Button& button)
-{
-    button.triggerClick();
-    settle();
-}
+using hvtest::click;
+using hvtest::settle;
 
 class PanelTest : public ::testing::Test
 {
@@ -149,14 +129,7 @@ protected:
         }
     }
 
-    std::vector<CustomDialogComponent*> overlays() const
-    {
-        std::vector<CustomDialogComponent*> found;
-        for (auto* child : app->content.getChildren())
-            if (auto* overlay = dynamic_cast<CustomDialogComponent*> (child))
-                found.push_back (overlay);
-        return found;
-    }
+    std::vector<CustomDialogComponent*> overlays() const { return hvtest::overlaysOver (app->content); }
 
     hvtest::ScopedSkin skin;
     hvtest::ScopedLanguage language;

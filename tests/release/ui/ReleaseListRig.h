@@ -5,7 +5,6 @@
 // through the window's peer, a target of packs on disk opened through the
 // release manager, and an answerer for the message boxes. Real windows: the
 // tests skip without a display.
-#include "controls/ApplicationDelegate.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/MessageBoxes.h"
 #include "release/model/ReleaseTestSupport.h"
@@ -13,6 +12,7 @@
 #include "release/ui/PakContentComponent.h"
 #include "shared/FolderSettings.h"
 #include "support/ChooserStandIn.h"
+#include "support/WindowRig.h"
 #include "voice/editor/VoicePageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ namespace releaselists
     if (! hvtest::hasDisplay())                               \
     GTEST_SKIP() << "the lists need a real window (xvfb-run)"
 
+using hvtest::settle;
 using hvtest::tr;
 
 // The page's side of the pack list: its selection in selection order, with
@@ -128,10 +129,10 @@ public:
     std::vector<juce::String> opened;
 };
 
-class ListsApp : public juce::JUCEApplication, public ApplicationDelegate
+class ListsApp : public hvtest::WindowApp
 {
 public:
-    ListsApp() : window ("Halvane", juce::Colours::black, 0)
+    ListsApp() : WindowApp (true)
     {
         host = new ListsHost();
         window.setUsingNativeTitleBar (true);
@@ -139,14 +140,7 @@ public:
         window.setTopLeftPosition (40, 40);
         window.setVisible (true);
     }
-    ~ListsApp() override { window.clearContentComponent(); }
-    const juce::String getApplicationName() override { return "Halvane"; }
-    const juce::String getApplicationVersion() override { return "0"; }
-    void initialise (const juce::String&) override {}
-    void shutdown() override {}
-    juce::DocumentWindow* getMainComponentHolder() override { return &window; }
 
-    juce::DocumentWindow window;
     ListsHost* host = nullptr;
 };
 
@@ -227,17 +221,6 @@ inline void pressKey (juce::Component& target, const juce::KeyPress& key, bool p
     juce::ModifierKeys::currentModifiers = {};
     if (pump)
         hvtest::pumpMessages (30);
-}
-
-// Delivers everything posted so far, and what that posts in turn.
-inline void settle()
-{
-    for (int round = 0; round < 3; ++round)
-    {
-        auto done = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        hvtest::pumpUntil ([done] { return *done; });
-    }
 }
 
 // Whether a job's progress window (a box without buttons) is on screen.
@@ -375,23 +358,9 @@ protected:
             packs->addPack (p);
     }
 
-    // The overlays over the host, oldest first.
-    std::vector<CustomDialogComponent*> overlays() const
-    {
-        std::vector<CustomDialogComponent*> found;
-        for (auto* child : host->getChildren())
-            if (auto* overlay = dynamic_cast<CustomDialogComponent*> (child))
-                found.push_back (overlay);
-        return found;
-    }
+    std::vector<CustomDialogComponent*> overlays() const { return hvtest::overlaysOver (*host); }
     template <typename Window>
-    Window* shownWindow() const
-    {
-        for (auto* overlay : overlays())
-            if (auto* w = dynamic_cast<Window*> (overlay->getContent()))
-                return w;
-        return nullptr;
-    }
+    Window* shownWindow() const { return hvtest::overlayContent<Window> (*host); }
 
     hvtest::ScopedLanguage language;
     FolderSettings savedFolders = folderSettings();

@@ -4,7 +4,6 @@
 // scripted file choosers, an answerer for the message boxes, and waits for
 // the release jobs. Real windows: the tests skip without a display.
 #include "app/MainComponent.h"
-#include "controls/ApplicationDelegate.h"
 #include "platform/FilePaths.h"
 #include "release/model/ExpansionFixtures.h"
 #include "release/model/ReleaseTestSupport.h"
@@ -15,6 +14,7 @@
 #include "release/ui/ProgramSelectWindow.h"
 #include "shared/AppFolders.h"
 #include "release/ui/ReleaseWindowRig.h"
+#include "support/WindowRig.h"
 #include "voice/editor/VoicePageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,22 +33,14 @@ inline const juce::File timgm ("/usr/share/sounds/sf2/TimGM6mb.sf2");
 template <typename Window>
 Window* shownDialog (MainComponent& main)
 {
-    for (auto* child : main.getChildren())
-        if (auto* overlay = dynamic_cast<CustomDialogComponent*> (child))
-            if (auto* window = dynamic_cast<Window*> (overlay->getContent()))
-                return window;
-    return nullptr;
+    return hvtest::overlayContent<Window> (main);
 }
 
 // The application object the program has, so that overlays find the main window.
-class PageApp : public juce::JUCEApplication, public ApplicationDelegate
+class PageApp : public hvtest::DelegateApp
 {
 public:
     explicit PageApp (std::unique_ptr<juce::DocumentWindow>& w) : window (w) {}
-    const juce::String getApplicationName() override { return "Halvane"; }
-    const juce::String getApplicationVersion() override { return "0"; }
-    void initialise (const juce::String&) override {}
-    void shutdown() override {}
     juce::DocumentWindow* getMainComponentHolder() override { return window.get(); }
 
     std::unique_ptr<juce::DocumentWindow>& window;
@@ -79,11 +71,7 @@ public:
     void start()
     {
         main = std::make_unique<MainComponent>();
-        window = std::make_unique<juce::DocumentWindow> ("Halvane", juce::Colours::black, 0, true);
-        window->setUsingNativeTitleBar (false);
-        window->setTitleBarHeight (0);
-        window->setContentNonOwned (main.get(), true);
-        window->setVisible (true);
+        window = hvtest::showInMainWindow (*main);
         page = main->getReleasePage();
         page->setExportWorkFolder (dir.child ("work").getFullPathName());
         page->onJobStarted = [this] (int kind) { jobs.push_back (kind); };

@@ -4,7 +4,6 @@
 // open as overlays the way the program shows them; a chooser stand-in; the
 // remembered folders and the flags put back afterwards; and small style files.
 #include "app/MainComponent.h"
-#include "controls/ApplicationDelegate.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/FileChooserSeam.h"
 #include "controls/MessageBoxes.h"
@@ -15,6 +14,7 @@
 #include "support/ChooserStandIn.h"
 #include "support/SmfWriter.h"
 #include "support/TempDir.h"
+#include "support/WindowRig.h"
 
 #include <gtest/gtest.h>
 
@@ -28,49 +28,9 @@ namespace stylepage
     if (! hvtest::hasDisplay())                               \
     GTEST_SKIP() << "message boxes need a display (xvfb-run)"
 
-class StylePageApp : public juce::JUCEApplication, public ApplicationDelegate
-{
-public:
-    StylePageApp() : window ("Halvane", juce::Colours::black, 0, false)
-    {
-        main = new MainComponent();
-        window.setContentOwned (main, true);
-    }
-    ~StylePageApp() override { window.clearContentComponent(); }
-    const juce::String getApplicationName() override { return "Halvane"; }
-    const juce::String getApplicationVersion() override { return "0"; }
-    void initialise (const juce::String&) override {}
-    void shutdown() override {}
-    juce::DocumentWindow* getMainComponentHolder() override { return &window; }
-
-    juce::DocumentWindow window;
-    MainComponent* main = nullptr;
-};
-
-// Clicks the button and waits until the click has been handled (a click
-// arrives as a message).
-inline void click (juce::Button& button)
-{
-    button.triggerClick();
-    auto handled = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([handled] { *handled = true; });
-    hvtest::pumpUntil ([handled] { return *handled; });
-}
-
-// Runs what has been posted so far, and what that posts in turn: a load or a
-// section change reaches the pages' boxes a few messages later (and their
-// notifications may flag the style).
-inline void settle()
-{
-    for (int round = 0; round < 3; ++round)
-    {
-        auto done = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        hvtest::pumpUntil ([done] { return *done; });
-    }
-}
-
 using hvtest::ChooserStandIn;
+using hvtest::click;
+using hvtest::settle;
 
 // A style with notes on channel 1 in each named section (and on channel 10 in
 // the first); tempo in microseconds per quarter note for every section.
@@ -131,8 +91,8 @@ protected:
         language.set (1);
         currentMainPage = 0;
         styleModified = arpModified = false;
-        app = std::make_unique<StylePageApp>();
-        main = app->main;
+        app = std::make_unique<hvtest::AppWithContent<MainComponent>>();
+        main = app->content;
         page = main->getStylePage();
     }
 
@@ -145,36 +105,15 @@ protected:
         styleModified = false;
     }
 
-    // The overlays over the main component, oldest first.
-    std::vector<CustomDialogComponent*> overlays() const
-    {
-        std::vector<CustomDialogComponent*> found;
-        for (auto* child : main->getChildren())
-            if (auto* overlay = dynamic_cast<CustomDialogComponent*> (child))
-                found.push_back (overlay);
-        return found;
-    }
-
+    std::vector<CustomDialogComponent*> overlays() const { return hvtest::overlaysOver (*main); }
     template <typename Content>
-    Content* openDialog() const
-    {
-        for (auto* overlay : overlays())
-            if (auto* content = dynamic_cast<Content*> (overlay->getContent()))
-                return content;
-        return nullptr;
-    }
-
-    // The text of the message box on screen ("title. message"), or empty.
-    static juce::String boxText()
-    {
-        auto* box = hvtest::openAlertWindow();
-        return box != nullptr ? box->getDescription() : juce::String();
-    }
+    Content* openDialog() const { return hvtest::overlayContent<Content> (*main); }
+    static juce::String boxText() { return hvtest::boxText(); }
 
     hvtest::ScopedLanguage language;
     FolderSettings savedFolders = folderSettings();
     hvtest::TempDir dir;
-    std::unique_ptr<StylePageApp> app;
+    std::unique_ptr<hvtest::AppWithContent<MainComponent>> app;
     MainComponent* main = nullptr;
     StyleLayer* page = nullptr;
 };

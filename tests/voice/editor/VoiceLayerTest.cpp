@@ -96,12 +96,7 @@ TEST_F (VoicePageTest, ASoundBankListOpensTheConversionWindowWithTheListFilledIn
     main->setPage (3);
     openThroughDialog (list);
 
-    VoiceConvertWindow* convert = nullptr;
-    for (auto* child : main->getChildren())
-        if (auto* overlay = dynamic_cast<CustomDialogComponent*> (child))
-            for (auto* content : overlay->getChildren())
-                if (auto* w = dynamic_cast<VoiceConvertWindow*> (content))
-                    convert = w;
+    auto* convert = overlayContent<VoiceConvertWindow> (*main);
     ASSERT_NE (convert, nullptr) << "the conversion window is shown over the page";
     EXPECT_EQ (convert->getPaths().soundBankList, list.getFullPathName());
     EXPECT_FALSE (page->isVoiceOpen()) << "no voice job ran for the list";

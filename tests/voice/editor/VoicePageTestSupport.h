@@ -10,6 +10,7 @@
 #include "support/ChooserStandIn.h"
 #include "support/KeyboardRig.h"
 #include "support/TempDir.h"
+#include "support/WindowRig.h"
 #include "voice/editor/VoiceLayer.h"
 #include "voice/model/VoiceModelFixtures.h"
 #include "voice/preview/VoiceAudition.h"
@@ -175,14 +176,7 @@ struct PlayedNotes : GeneratorDelegate
 };
 
 // The create dialog in an overlay over the main component, or null.
-inline VoiceCreateWindow* shownCreateDialog (MainComponent& main)
-{
-    for (auto* child : main.getChildren())
-        if (auto* overlay = dynamic_cast<CustomDialogComponent*> (child))
-            if (auto* dialog = dynamic_cast<VoiceCreateWindow*> (overlay->getContent()))
-                return dialog;
-    return nullptr;
-}
+inline VoiceCreateWindow* shownCreateDialog (MainComponent& main) { return overlayContent<VoiceCreateWindow> (main); }
 
 class VoicePageTest : public ::testing::Test
 {
@@ -197,11 +191,7 @@ protected:
         getCurrentVoice()->resetVoice (false, false, true);
         rig = std::make_unique<KeyboardRig>();
         main = std::make_unique<MainComponent>();
-        window = std::make_unique<juce::DocumentWindow> ("Halvane", juce::Colours::black, 0, true);
-        window->setUsingNativeTitleBar (false);
-        window->setTitleBarHeight (0);
-        window->setContentNonOwned (main.get(), true);
-        window->setVisible (true);
+        window = showInMainWindow (*main);
         page = main->getVoicePage();
         voice = getCurrentVoice();
     }

@@ -5,6 +5,7 @@
 #include "controls/ControlTestSupport.h"
 #include "controls/MessageBoxes.h"
 #include "device/DeviceVoiceTable.h"
+#include "support/WindowRig.h"
 #include "voice/select/VoiceSelectWindow.h"
 #include "voice/select/core/PickerLists.h"
 #include "HalvaneResources.h"
@@ -22,14 +23,7 @@ struct RecordingDelegate : VoiceSelectDelegate
     std::vector<VoiceInfoPtr> received;
 };
 
-// Clicks the button and waits until the click has been handled.
-inline void click (juce::Button& button)
-{
-    button.triggerClick();
-    auto handled = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([handled] { *handled = true; });
-    hvtest::pumpUntil ([handled] { return *handled; });
-}
+using hvtest::click;
 
 inline std::vector<uint8_t> embedded (const char* name)
 {
