@@ -60,6 +60,15 @@ function(hv_precompile_headers target)
     endif()
 endfunction()
 
+# A test program's own sources in the sanitizer builds: the code under test
+# keeps -O1, while the test bodies, thin callers of it, compile about three
+# times faster without the optimiser (the largest share of the CI's build).
+function(hv_unoptimised_test_bodies target)
+    if(HV_DEBUG_O1)
+        target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+    endif()
+endfunction()
+
 function(hv_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()

@@ -1,3 +1,0 @@
-#include "FuzzTarget.h"
-
-HV_FUZZ_TARGET (voice_conversion)
