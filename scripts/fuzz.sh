@@ -28,10 +28,10 @@ bash "$root/scripts/setup-deps.sh"
 configure_sanitize_build >/dev/null
 cmake --build "$build" -j "$jobs" --target hv_fuzz_targets
 
-targets=()
-for src in "$root"/fuzz/fuzz_*.cpp; do
-    name="$(basename "$src" .cpp)"
-    targets+=("${name#fuzz_}")
+# The one fuzz program runs the driver its name gives: a link fuzz_<driver> each.
+mapfile -t targets < <("$build/hv_fuzz" --list)
+for target in "${targets[@]}"; do
+    ln -sfn hv_fuzz "$build/fuzz_$target"
 done
 if [ "$what" = "list" ]; then
     printf '%s\n' "${targets[@]}"

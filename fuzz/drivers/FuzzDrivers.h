@@ -4,8 +4,8 @@
 // a fuzzing run starts from. The fuzz targets run a driver; the core tests run
 // its seeds and replay the inputs that once broke the reader.
 //
-// A new reader needs a run and a seeds function, a row in fuzzDrivers() and a
-// fuzz/fuzz_<name>.cpp of one line: HV_FUZZ_TARGET (<name>).
+// A new reader needs a run and a seeds function and a row in fuzzDrivers();
+// the fuzz program (fuzz/FuzzMain.cpp) runs it when started as fuzz_<name>.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -79,19 +79,15 @@ TEST_P (FuzzDriver, PastFindingsRunCleanly)
     }
 }
 
-TEST_P (FuzzDriver, HasItsFuzzTarget)
-{
-    EXPECT_TRUE (juce::File (HV_SOURCE_DIR).getChildFile ("fuzz/fuzz_" + GetParam() + ".cpp").existsAsFile());
-}
-
 INSTANTIATE_TEST_SUITE_P (Drivers, FuzzDriver, testing::ValuesIn (driverNames()),
                           [] (const auto& info) { return info.param; });
 
-TEST (FuzzDrivers, EveryTargetAndFindingsFolderHasADriver)
+TEST (FuzzDrivers, EachNameIsOneDriverAndEveryFindingsFolderHasOne)
 {
-    for (const auto& file : juce::File (HV_SOURCE_DIR).getChildFile ("fuzz").findChildFiles (juce::File::findFiles, false, "fuzz_*.cpp"))
-        EXPECT_NE (hvfuzz::findFuzzDriver (file.getFileNameWithoutExtension().fromFirstOccurrenceOf ("fuzz_", false, false).toStdString()), nullptr)
-            << file.getFileName();
+    // The fuzz program picks its driver by name.
+    std::set<std::string> names;
+    for (const auto& driver : hvfuzz::fuzzDrivers())
+        EXPECT_TRUE (names.insert (driver.name).second) << driver.name << " twice";
     for (const auto& folder : findingsFolder().findChildFiles (juce::File::findDirectories, false))
         EXPECT_NE (hvfuzz::findFuzzDriver (folder.getFileName().toStdString()), nullptr) << folder.getFileName();
 }
