@@ -363,6 +363,7 @@ protected:
     Window* shownWindow() const { return hvtest::overlayContent<Window> (*host); }
 
     hvtest::ScopedLanguage language;
+    hvtest::ScopedSkin skin; // the program's look, so the pictures and fits are the user's
     FolderSettings savedFolders = folderSettings();
     std::unique_ptr<ListsApp> app;
     ListsHost* host = nullptr;
