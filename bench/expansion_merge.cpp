@@ -153,7 +153,7 @@ bool makeInputs (Inputs& in)
         }
         uint64_t samples = 0;
         for (const auto& sample : bank.getSamples())
-            samples += sample->data.size();
+            samples += sample->size();
         in.files.push_back (output);
         in.bankParts.push_back (split.bank);
         in.fileBytes.push_back (readableFileSize (output).value_or (0));

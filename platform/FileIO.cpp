@@ -18,8 +18,30 @@ std::optional<uint64_t> regularFileSize (const juce::File& file)
     return (uint64_t) info.st_size;
 }
 
-// The size is 64-bit and the bytes are read in chunks, since one read() moves at
-// most about 2 GB.
+namespace
+{
+// Up to `length` bytes from the file's current position, in chunks, since one
+// read() moves at most about 2 GB: the count read, or nothing on an error.
+std::optional<size_t> readUpTo (int fd, char* bytes, size_t length)
+{
+    size_t filled = 0;
+    while (filled < length)
+    {
+        const auto chunk = std::min (length - filled, (size_t) 1 << 30);
+        const auto n = ::read (fd, bytes + filled, chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break; // shrank since the size was taken
+        filled += (size_t) n;
+    }
+    return filled;
+}
+} // namespace
+
+// The size is 64-bit.
 template <typename Byte>
 std::vector<Byte> readWholeFile (const juce::File& file)
 {
@@ -37,24 +59,7 @@ std::vector<Byte> readWholeFile (const juce::File& file)
         if (*size > (uint64_t) std::numeric_limits<size_t>::max())
             throw std::bad_alloc();
         data.resize ((size_t) *size);
-
-        size_t filled = 0;
-        while (filled < data.size())
-        {
-            const auto chunk = std::min (data.size() - filled, (size_t) 1 << 30);
-            const auto n = ::read (fd, data.data() + filled, chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-            {
-                filled = 0;
-                break;
-            }
-            if (n == 0)
-                break; // shrank since the size was taken
-            filled += (size_t) n;
-        }
-        data.resize (filled);
+        data.resize (readUpTo (fd, reinterpret_cast<char*> (data.data()), data.size()).value_or (0));
     }
     catch (const std::bad_alloc&)
     {
@@ -67,6 +72,21 @@ std::vector<Byte> readWholeFile (const juce::File& file)
 
 template std::vector<uint8_t> readWholeFile<uint8_t> (const juce::File&);
 template std::vector<char> readWholeFile<char> (const juce::File&);
+
+std::optional<size_t> readFileInto (const juce::File& file, void* bytes, size_t capacity)
+{
+    if (bytes == nullptr && capacity > 0)
+        return std::nullopt;
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    const auto filled = ::fstat (fd, &info) == 0 && ! S_ISDIR (info.st_mode)
+                            ? readUpTo (fd, static_cast<char*> (bytes), capacity)
+                            : std::nullopt;
+    ::close (fd);
+    return filled;
+}
 
 // --- Writing -------------------------------------------------------------------
 

@@ -18,6 +18,10 @@ std::optional<uint64_t> regularFileSize (const juce::File& file);
 // uint8_t and char.
 template <typename Byte>
 std::vector<Byte> readWholeFile (const juce::File& file);
+// Up to `capacity` bytes from the start of the file into `bytes`, for a caller
+// that keeps its own memory: the count read (less for a shorter file);
+// nothing for a folder, a missing or unreadable file.
+std::optional<size_t> readFileInto (const juce::File& file, void* bytes, size_t capacity);
 
 // Hands one piece of the new content to the file; false once a write failed.
 using FileChunkWriter = std::function<bool (const void* data, size_t length)>;

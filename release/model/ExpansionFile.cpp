@@ -261,11 +261,15 @@ bool writeExpansionContainer (const ExpansionWorkPaths& paths, ExpansionHeader h
 
 namespace
 {
+// The parts are work files like the build's, written without the sync of a
+// lasting save: most are removed again before the system writes them out.
 bool copyPart (juce::FileInputStream& in, uint64_t offset, uint64_t length, const juce::String& target)
 {
-    if (! in.setPosition ((int64_t) offset))
+    if (! in.setPosition ((int64_t) offset) || ! fileForPath (target).getParentDirectory().createDirectory().wasOk())
         return false;
-    return writeFileStreamed (target, [&] (const FileChunkWriter& write) { return copyStreamBytes (in, length, write); });
+    return writeWorkFileWith (target, [&] (juce::FileOutputStream& out) {
+        return copyStreamBytes (in, length, [&out] (const void* bytes, size_t count) { return out.write (bytes, count); });
+    });
 }
 } // namespace
 

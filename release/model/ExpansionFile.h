@@ -111,5 +111,6 @@ bool writeExpansionContainer (const ExpansionWorkPaths& paths, ExpansionHeader h
 // "BIN" of the work paths. Every size and offset is checked in 64 bits
 // against the file: the parts follow the header one after another inside the
 // file, and the music part starts after them and before the end. False on
-// any failure; parts already copied stay.
+// any failure; parts already copied stay (the one that failed may be cut
+// short). The parts are work files: written without a sync.
 bool splitExpansionFile (const juce::String& inputPath, const ExpansionWorkPaths& paths);

@@ -102,16 +102,32 @@ std::vector<uint8_t> readPart (const juce::String& path) { return readFileBytes 
 
 // The merged parts are read once by the container writer and removed with
 // the work folder: they go without the sync of a lasting save.
-bool writeWorkFile (const juce::String& path, const std::vector<uint8_t>& bytes)
+template <typename Produce>
+bool writeWorkFileWith (const juce::String& path, Produce&& produce)
 {
     const auto file = fileForPath (path);
-    if (bytes.empty() || ! file.deleteFile())
+    if (! file.deleteFile())
         return false;
-    juce::FileOutputStream out (file);
-    if (! out.openedOk() || ! out.write (bytes.data(), bytes.size()))
+    juce::FileOutputStream out (file, 1 << 18); // many small samples in few writes
+    if (! out.openedOk() || ! produce (out))
         return false;
     out.flush();
     return out.getStatus().wasOk();
+}
+
+bool writeWorkFile (const juce::String& path, const std::vector<uint8_t>& bytes)
+{
+    return ! bytes.empty()
+           && writeWorkFileWith (path, [&bytes] (juce::FileOutputStream& out) { return out.write (bytes.data(), bytes.size()); });
+}
+
+// The bank's image goes out sample by sample: a whole image in memory beside
+// the bank would hold every sample twice. False also when it cannot be laid out.
+bool writeBankWorkFile (const juce::String& path, QRN_SoundBank_R8& bank)
+{
+    return writeWorkFileWith (path, [&bank] (juce::FileOutputStream& out) {
+        return bank.writeImage ([&out] (const uint8_t* bytes, size_t length) { return out.write (bytes, length); }) > 0;
+    });
 }
 
 uint64_t partSize (const juce::String& path)
@@ -311,7 +327,7 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
             bank.setName (expansionBankName);
             bank.setBaseAddress (info.soundBankBaseAddress);
             bank.bankId = expansionBankId;
-            require (writeWorkFile (merged.bank, bank.saveToBytes()), writeError); // empty when it cannot be laid out
+            require (writeBankWorkFile (merged.bank, bank), writeError);
             require (bank.getParameterAreaSize() <= info.voiceParameterLimit, "Release_Export_VoiceParamSize_Exceed");
         }
 

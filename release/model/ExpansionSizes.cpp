@@ -1,5 +1,6 @@
 #include "release/model/ExpansionSizes.h"
 
+#include "release/model/FileReadAhead.h"
 #include "release/model/RefPackInfo.h"
 #include "shared/FileUtils.h"
 
@@ -13,26 +14,21 @@ namespace
 // The samples of the voice and kit files take no more room in the pool than
 // the files on disk (each sample's 16-byte entry stays behind, its alignment
 // adds up to 31 bytes): with room for the files' bytes and a little more, the
-// pool is filled in place, never copied into larger storage midway, and the
-// one read buffer is sized for the largest file. The room is only reserved:
-// pages that no sample fills are never touched.
-void reserveForContentFiles (const std::vector<std::shared_ptr<RefPackInfo>>& packs, VoiceBuffer& buffer,
-                             std::vector<uint8_t>& readBuffer)
+// pool is filled in place, never copied into larger storage midway. The room
+// is only reserved: pages that no sample fills are never touched. Returns the
+// size of the largest file, which sizes the read-ahead's buffers.
+size_t reserveForContentFiles (const std::vector<juce::String>& paths, VoiceBuffer& buffer)
 {
     uint64_t total = 0, largest = 0;
-    for (const auto& pack : packs)
-        for (const auto* group : { pack->getVoices().get(), pack->getKits().get() })
-            if (group != nullptr)
-                for (const auto& entry : group->getFiles())
-                {
-                    const auto size = readableFileSize (entry->getPath()).value_or (0);
-                    total += size;
-                    largest = std::max (largest, size);
-                }
+    for (const auto& path : paths)
+    {
+        const auto size = readableFileSize (path).value_or (0);
+        total += size;
+        largest = std::max (largest, size);
+    }
     // A target past the pool's 32-bit range fails when it is loaded, as before.
     buffer.reservePool ((size_t) std::min<uint64_t> (total + total / 32, std::numeric_limits<uint32_t>::max()));
-    if (largest <= std::numeric_limits<int>::max())
-        readBuffer.reserve ((size_t) largest);
+    return largest <= (uint64_t) std::numeric_limits<int>::max() ? (size_t) largest : 0;
 }
 } // namespace
 
@@ -46,14 +42,22 @@ PackContents loadTargetPackContents (const std::vector<std::shared_ptr<RefPackIn
         if (pack == nullptr || ! lsbs.insert (pack->getBankLsb()).second)
             throw std::runtime_error ("two packs under one bank select LSB");
 
+    // One reader for every file of the call: it reads on through the packs
+    // while the file before is parsed.
+    std::vector<juce::String> paths;
+    for (const auto& pack : packs)
+    {
+        const auto files = pack->expansionFilePaths();
+        paths.insert (paths.end(), files.begin(), files.end());
+    }
     const auto buffer = std::make_shared<VoiceBuffer> (32);
+    const auto largest = reserveForContentFiles (paths, *buffer);
+    FileReadAhead files (std::move (paths), largest);
     PackContents contents;
-    std::vector<uint8_t> readBuffer; // one for every file of the call
-    reserveForContentFiles (packs, *buffer, readBuffer);
     for (const auto& pack : packs)
     {
         std::vector<std::shared_ptr<RefFileInfoBase>> failed;
-        auto loaded = pack->buildExpansionPack (buffer, failed, &readBuffer);
+        auto loaded = pack->buildExpansionPack (buffer, failed, &files);
         if (loaded == nullptr)
         {
             if (! failed.empty())

@@ -37,7 +37,8 @@ struct ExpansionSizes
 inline constexpr size_t maximumPackCount = 128;
 
 // Loads every pack's content, all packs on one new buffer, keyed by bank
-// select LSB. Throws std::runtime_error (and opens nothing) for no pack or
+// select LSB; the files are read on a thread of the call's own, ahead of
+// their parse (FileReadAhead). Throws std::runtime_error (and opens nothing) for no pack or
 // more than 128, or for two packs under one LSB; throws after appending
 // formatExportFileError for the first voice or kit file that cannot be read
 // or parsed (the packs after it are not loaded).

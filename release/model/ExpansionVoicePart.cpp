@@ -1,5 +1,6 @@
 #include "release/model/ExpansionVoicePart.h"
 
+#include "release/model/FileReadAhead.h"
 #include "release/model/RefPackInfo.h"
 #include "shared/AppFolders.h"
 #include "shared/FileUtils.h"
@@ -79,44 +80,38 @@ bool usedDrumKeyRange (const VoiceManager& kit, int& lowest, int& highest)
     return lowest >= 0;
 }
 
-namespace
+std::vector<juce::String> RefPackInfo::expansionFilePaths() const
 {
-// The whole file into the front of bytes, whose memory is kept from file to
-// file: a fresh buffer per file would be faulted in anew each time, and
-// bytes already there are overwritten, not zeroed first. Returns the file's
-// length; 0 when unreadable.
-size_t readWholeFileInto (const juce::String& path, std::vector<uint8_t>& bytes)
-{
-    const auto size = readableFileSize (path);
-    if (! size.has_value() || *size > std::numeric_limits<int>::max())
-        return 0;
-    juce::FileInputStream in (fileForPath (path));
-    if (! in.openedOk())
-        return 0;
-    if (bytes.size() < *size)
-        bytes.resize ((size_t) *size);
-    return in.read (bytes.data(), (int) *size) == (int) *size ? (size_t) *size : 0;
+    std::vector<juce::String> paths;
+    for (const auto* group : { voices.get(), kits.get() })
+        if (group != nullptr)
+            for (const auto& entry : group->getFiles())
+                paths.push_back (entry->getPath());
+    return paths;
 }
-} // namespace
 
 std::shared_ptr<Pack> RefPackInfo::buildExpansionPack (std::shared_ptr<VoiceBuffer> buffer,
                                                         std::vector<std::shared_ptr<RefFileInfoBase>>& failed,
-                                                        std::vector<uint8_t>* readBuffer) const
+                                                        FileReadAhead* files) const
 {
     try
     {
-        std::vector<uint8_t> ownBuffer;
-        auto& bytes = readBuffer != nullptr ? *readBuffer : ownBuffer;
+        std::unique_ptr<FileReadAhead> ownFiles;
+        if (files == nullptr)
+        {
+            ownFiles = std::make_unique<FileReadAhead> (expansionFilePaths());
+            files = ownFiles.get();
+        }
         auto pack = std::make_shared<Pack> (std::move (buffer));
         pack->name = name;
 
         const auto addEntries = [&] (const RefVoiceFileGroup& group, bool kits) {
             for (const auto& entry : group.getFiles())
             {
-                const size_t length = readWholeFileInto (entry->getPath(), bytes);
+                const auto bytes = files->next();
                 const auto extension = entry->getExtension();
-                const bool added = kits ? pack->addKit (bytes.data(), length, extension == ContentFileExtensions::Kpt, entry->getProgram())
-                                        : pack->addVoice (bytes.data(), length, extension == ContentFileExtensions::Vpi, entry->getProgram());
+                const bool added = kits ? pack->addKit (bytes.data, bytes.length, extension == ContentFileExtensions::Kpt, entry->getProgram())
+                                        : pack->addVoice (bytes.data, bytes.length, extension == ContentFileExtensions::Vpi, entry->getProgram());
                 if (! added)
                 {
                     failed.push_back (entry);

@@ -43,6 +43,7 @@ class RefVoiceFileGroup;
 class RefCommonFileGroup;
 class Pack;
 class VoiceBuffer;
+class FileReadAhead;
 
 // New and loaded pack and content names are cut to this many bytes of UTF-8.
 inline constexpr size_t releaseNameLimit = 52;
@@ -230,11 +231,14 @@ public:
     // voice and kit file read and parsed with its samples in buffer (a buffer
     // of its own when none is given), the music entries listed. Null when a
     // voice or kit file cannot be read or parsed: that entry (the first such)
-    // is appended to failed. readBuffer, when given, holds each file's bytes
-    // while it is parsed and keeps its memory for the next file and pack.
+    // is appended to failed. files, when given, reads this pack's
+    // expansionFilePaths next (a reader that runs on through the packs of a
+    // target); without it the pack reads them itself.
     std::shared_ptr<Pack> buildExpansionPack (std::shared_ptr<VoiceBuffer> buffer,
                                               std::vector<std::shared_ptr<RefFileInfoBase>>& failed,
-                                              std::vector<uint8_t>* readBuffer = nullptr) const;
+                                              FileReadAhead* files = nullptr) const;
+    // The files buildExpansionPack reads, in its order: the voices, then the kits.
+    std::vector<juce::String> expansionFilePaths() const;
 
     // Size and time from the pack size cache (0 when it has none).
     void restoreCachedSize() { restoreFromCache (path); }

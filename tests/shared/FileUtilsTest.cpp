@@ -127,6 +127,36 @@ TEST (ReadFileBytes, ReadsEveryByteOfTheFile)
     EXPECT_EQ (std::string (signedBytes.begin(), signedBytes.end()), bytes);
 }
 
+TEST (ReadFileInto, ReadsUpToTheRoomGivenAndTellsHowMuch)
+{
+    hvtest::TempDir dir;
+    writeRaw (dir.child ("five.bin"), "abcde");
+    writeRaw (dir.child ("empty.bin"), "");
+    dir.child ("folder").createDirectory();
+    const struct
+    {
+        const char* name;
+        size_t room;
+        std::optional<size_t> read;
+        const char* bytes;
+    } cases[] = {
+        { "five.bin", 5, 5, "abcde" },
+        { "five.bin", 8, 5, "abcde" }, // a file shorter than the room
+        { "five.bin", 3, 3, "abc" },
+        { "empty.bin", 4, 0, "" },
+        { "missing.bin", 4, std::nullopt, "" },
+        { "folder", 4, std::nullopt, "" },
+    };
+    for (const auto& c : cases)
+    {
+        std::string room (8, '-');
+        const auto read = readFileInto (dir.child (c.name), room.data(), c.room);
+        EXPECT_EQ (read, c.read) << c.name << " " << c.room;
+        EXPECT_EQ (room.substr (0, read.value_or (0)), c.bytes) << c.name << " " << c.room;
+        EXPECT_EQ (room.substr (read.value_or (0)), std::string (8 - read.value_or (0), '-')) << "nothing past the bytes read";
+    }
+}
+
 TEST (ReadFileBytes, RelativePathsStartAtTheWorkingFolder)
 {
     hvtest::TempDir dir;

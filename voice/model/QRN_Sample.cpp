@@ -45,6 +45,7 @@ bool QRN_Sample::isIdenticalTo (QRN_Sample& other)
 {
     if (this == &other)
         return true;
-    return fingerprint() == other.fingerprint() && size() == other.size()
+    // Sizes first: a sample whose size no other shares is never hashed.
+    return size() == other.size() && fingerprint() == other.fingerprint()
            && (empty() || std::memcmp (bytes(), other.bytes(), size()) == 0);
 }

@@ -1,5 +1,6 @@
 #include "voice/model/QRN_SoundBank_R8.h"
 
+#include "platform/LargeBlock.h"
 #include "shared/FileUtils.h"
 #include "voice/model/ContainedPath.h"
 #include "voice/model/InstrumentFile.h"
@@ -384,20 +385,38 @@ int32_t QRN_SoundBank_R8::saveToFile (const juce::String& path)
 
 int32_t QRN_SoundBank_R8::loadFromFile (const juce::String& path)
 {
-    return loadFromBytes (readFileBytes (path));
+    // The file goes into one block on large pages that the samples then
+    // borrow: its bytes are neither zeroed first nor copied again per sample.
+    const auto size = readableFileSize (path);
+    if (!size.has_value() || *size == 0)
+        return unreadable;
+    if (*size > maxBankSize)
+        return malformed;
+    const auto block = allocateLargeBlock (static_cast<size_t> (*size));
+    if (block == nullptr)
+        return malformed; // no memory for what the file claims
+    const auto length = readFileInto (fileForPath (path), block.get(), static_cast<size_t> (*size));
+    if (!length.has_value())
+        return unreadable;
+    return load (block.get(), *length, block); // a file that shrank is read as far as it reaches
 }
 
 int32_t QRN_SoundBank_R8::loadFromBytes (const std::vector<uint8_t>& bytes)
 {
-    if (bytes.empty())
+    return load (bytes.data(), bytes.size(), nullptr);
+}
+
+int32_t QRN_SoundBank_R8::load (const uint8_t* bytes, size_t size, const std::shared_ptr<const uint8_t[]>& lender)
+{
+    if (size == 0)
         return unreadable;
-    if (bytes.size() > maxBankSize)
+    if (size > maxBankSize)
         return malformed;
 
     QRN_SoundBank_R8 loaded;
     try
     {
-        if (!parse (bytes, loaded))
+        if (!parse (bytes, size, lender, loaded))
             return malformed;
     }
     catch (const std::exception&)
@@ -406,12 +425,13 @@ int32_t QRN_SoundBank_R8::loadFromBytes (const std::vector<uint8_t>& bytes)
     }
     loaded.deviceBase = deviceBase;
     *this = std::move (loaded);
-    return static_cast<int32_t> (bytes.size());
+    return static_cast<int32_t> (size);
 }
 
-bool QRN_SoundBank_R8::parse (const std::vector<uint8_t>& bytes, QRN_SoundBank_R8& into)
+bool QRN_SoundBank_R8::parse (const uint8_t* bytes, size_t size, const std::shared_ptr<const uint8_t[]>& lender,
+                              QRN_SoundBank_R8& into)
 {
-    ByteReader in (bytes.data(), bytes.size());
+    ByteReader in (bytes, size);
     uint32_t word = 0;
 
     // Header and program table.
@@ -500,12 +520,12 @@ bool QRN_SoundBank_R8::parse (const std::vector<uint8_t>& bytes, QRN_SoundBank_R
     const auto blockAt = [&] (uint32_t wordOffset) -> std::shared_ptr<QRN_Parameter_R8>
     {
         const uint64_t position = uint64_t (wordOffset) * 4;
-        if (position >= bytes.size())
+        if (position >= size)
             return nullptr;
         auto& block = byPosition[position];
         if (block == nullptr)
         {
-            block = QRN_Parameter_R8::readImage (bytes.data() + position, bytes.size() - position,
+            block = QRN_Parameter_R8::readImage (bytes + position, size - position,
                                                  static_cast<int32_t> (position));
             if (block != nullptr)
                 into.parameterBlocks.push_back (block);
@@ -541,7 +561,7 @@ bool QRN_SoundBank_R8::parse (const std::vector<uint8_t>& bytes, QRN_SoundBank_R
             const auto& wave = record.parameters.waveAddress;
             const uint64_t start = wave.startOffset.get();
             const uint64_t end = roundUp (wave.endOffset.get(), 32);
-            if (wave.endOffset.get() < start || end > bytes.size())
+            if (wave.endOffset.get() < start || end > size)
                 return false;
             auto [it, added] = spans.try_emplace (start);
             if (added)
@@ -553,7 +573,7 @@ bool QRN_SoundBank_R8::parse (const std::vector<uint8_t>& bytes, QRN_SoundBank_R
     for (auto it = spans.begin(); it != spans.end(); ++it)
     {
         const auto next = std::next (it);
-        const uint64_t limit = next == spans.end() ? bytes.size() : next->first;
+        const uint64_t limit = next == spans.end() ? size : next->first;
         it->second.end = std::max (it->second.end, limit);
     }
     for (const auto& [start, span] : spans)
@@ -561,8 +581,10 @@ bool QRN_SoundBank_R8::parse (const std::vector<uint8_t>& bytes, QRN_SoundBank_R
         auto sample = std::make_shared<QRN_Sample>();
         sample->dataOffset = static_cast<int32_t> (start);
         sample->dataEnd = static_cast<int32_t> (span.end);
-        sample->data.assign (bytes.begin() + static_cast<std::ptrdiff_t> (start),
-                             bytes.begin() + static_cast<std::ptrdiff_t> (span.end));
+        if (lender != nullptr)
+            sample->borrow (lender, bytes + start, static_cast<size_t> (span.end - start));
+        else
+            sample->data.assign (bytes + start, bytes + span.end);
         sample->sampleRate = 44100;
         sample->bitsPerSample = span.eightBit ? 8 : 16;
         into.samples.push_back (std::move (sample));

@@ -92,7 +92,9 @@ public:
     // Reads a bank file and replaces this bank's content with it (deviceBase
     // stays). Returns the file size, or unreadable / malformed; on a failure
     // the bank is left as it was. Every header word, list, count and wave
-    // address is checked against the file.
+    // address is checked against the file. The samples of a bank loaded from
+    // a file borrow their bytes from one copy of the file in memory
+    // (QRN_Sample::bytes); those loaded from bytes own copies.
     int32_t loadFromFile (const juce::String& path);
     int32_t loadFromBytes (const std::vector<uint8_t>& bytes);
 
@@ -192,7 +194,10 @@ private:
     bool layOut (Layout& layout);
     // Lays the bank out and fills `head` with the image up to the sample data.
     bool layOutImage (Layout& layout, std::vector<uint8_t>& head);
-    static bool parse (const std::vector<uint8_t>& bytes, QRN_SoundBank_R8& into);
+    // With a lender (the block that holds the bytes) the samples borrow their bytes from it.
+    int32_t load (const uint8_t* bytes, size_t size, const std::shared_ptr<const uint8_t[]>& lender);
+    static bool parse (const uint8_t* bytes, size_t size, const std::shared_ptr<const uint8_t[]>& lender,
+                       QRN_SoundBank_R8& into);
 
     uint32_t parameterWordOffset = 0;
     uint32_t sampleDataOffset = 0;

@@ -1,46 +1,17 @@
 #include "voice/model/VoiceBuffer.h"
 
+#include "platform/LargeBlock.h"
 #include "voice/model/ByteOrder.h"
 #include "voice/model/Md5.h"
 #include "voice/model/QRN_WaveDecoder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace
 {
 constexpr size_t silentTailBytes = 12; // six silent 16-bit frames after every WAV sample
-
-// Pool storage of `capacity` bytes, not zeroed; null when the memory cannot be had.
-std::shared_ptr<uint8_t[]> newPoolStorage (size_t capacity)
-{
-#if defined(__linux__)
-    // A large pool is filled in one sweep: on 2 MiB pages that costs one
-    // page fault per 2 MiB instead of one per 4 KiB, which is most of the
-    // time of filling fresh memory.
-    constexpr size_t hugePage = size_t (2) << 20;
-    if (capacity >= hugePage)
-    {
-        const size_t rounded = (capacity + hugePage - 1) / hugePage * hugePage;
-        auto* block = static_cast<uint8_t*> (std::aligned_alloc (hugePage, rounded));
-        if (block == nullptr)
-            return nullptr;
-        ::madvise (block, rounded, MADV_HUGEPAGE); // a hint: without it the pool works the same
-        return std::shared_ptr<uint8_t[]> (block, [] (uint8_t* b) { std::free (b); });
-    }
-#endif
-    auto* block = new (std::nothrow) uint8_t[capacity];
-    if (block == nullptr)
-        return nullptr;
-    return std::shared_ptr<uint8_t[]> (block);
-}
 } // namespace
 
 VoiceBuffer::VoiceBuffer (uint32_t sampleAlignment) : alignment (sampleAlignment == 0 ? 1 : sampleAlignment)
@@ -126,8 +97,9 @@ std::string VoiceBuffer::sampleName (int index) const
 
 bool VoiceBuffer::moveStorage (size_t capacity)
 {
-    // The old bytes are copied without the lock: the render thread only reads them.
-    auto moved = newPoolStorage (capacity);
+    // The old bytes are copied without the lock: the render thread only reads
+    // them. A large pool is filled in one sweep: large pages suit it.
+    auto moved = allocateLargeBlock (capacity);
     if (moved == nullptr)
         return false;
     if (poolUsed > 0)

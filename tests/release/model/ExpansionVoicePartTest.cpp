@@ -274,6 +274,8 @@ TEST (PackContents, TheFirstBadVoiceOrKitFileStopsTheLoadWithItsMessage)
     hvtest::FreshReleaseManager manager;
     ContentFolder folder;
     const auto goodVoice = folder.voice ("good", false, 1);
+    const auto goodKit = readBytes (juce::File (folder.kit ("whole", false, { 36, 38 })));
+    const auto wholeVoice = readBytes (juce::File (goodVoice));
     const struct
     {
         const char* what;
@@ -286,6 +288,9 @@ TEST (PackContents, TheFirstBadVoiceOrKitFileStopsTheLoadWithItsMessage)
         // The bank never scans key 0: the tables would list a kit the bank leaves out.
         { "a kit whose only key is 0", folder.kit ("zero", false, { 0 }), true },
         { "a kit without keys", folder.kit ("none", false, {}), true },
+        // Read ahead of the parse, a file cut short still fails as itself.
+        { "a voice cut short", folder.bytes ("short.voi", prefix (wholeVoice, wholeVoice.size() - 40)), false },
+        { "a kit cut short", folder.bytes ("short.kit", prefix (goodKit, goodKit.size() / 2)), true },
     };
     for (const auto& c : cases)
     {

@@ -94,7 +94,9 @@ inline void expectBlocksEqual (const QRN_Parameter_R8& a, const QRN_Parameter_R8
         ASSERT_EQ (ra.getSample() == nullptr, rb.getSample() == nullptr) << where;
         if (ra.getSample() != nullptr)
         {
-            EXPECT_EQ (ra.getSample()->data, rb.getSample()->data) << where << " record " << i;
+            // Through bytes(): a bank loaded from a file borrows its samples' bytes.
+            const auto bytesOf = [] (const QRN_Sample& s) { return Bytes (s.bytes(), s.bytes() + s.size()); };
+            EXPECT_EQ (bytesOf (*ra.getSample()), bytesOf (*rb.getSample())) << where << " record " << i;
             EXPECT_EQ (ra.getSample()->bitsPerSample, rb.getSample()->bitsPerSample) << where;
         }
     }

@@ -424,6 +424,61 @@ Bytes smallBankFile()
     return banks.a.saveToBytes();
 }
 
+TEST (SoundBank, ABankLoadedFromAFileKeepsItsSamplesWhenTheFileChanges)
+{
+    hvtest::TempDir dir;
+    const Bytes file = smallBankFile();
+    const auto path = dir.child ("Voc");
+    ASSERT_TRUE (path.replaceWithData (file.data(), file.size()));
+    QRN_SoundBank_R8 fromFile, fromBytes;
+    ASSERT_EQ (fromFile.loadFromFile (path.getFullPathName()), int32_t (file.size()));
+    ASSERT_EQ (fromBytes.loadFromBytes (file), int32_t (file.size()));
+
+    // The samples are the bank's own memory, not views of the file.
+    const Bytes other (file.size(), 0xEE);
+    ASSERT_TRUE (path.replaceWithData (other.data(), other.size()));
+    expectBanksEqual (fromBytes, fromFile);
+    ASSERT_EQ (fromFile.getSamples().size(), fromBytes.getSamples().size());
+    for (size_t i = 0; i < fromFile.getSamples().size(); ++i)
+    {
+        const auto& a = *fromFile.getSamples()[i];
+        const auto& b = *fromBytes.getSamples()[i];
+        ASSERT_EQ (a.size(), b.size()) << i;
+        EXPECT_TRUE (std::equal (a.bytes(), a.bytes() + a.size(), b.bytes())) << i;
+    }
+    EXPECT_EQ (fromFile.saveToBytes(), fromBytes.saveToBytes());
+
+    // A merge finds every sample of one in the other.
+    ASSERT_TRUE (fromBytes.mergeBank (fromFile));
+    EXPECT_EQ (fromBytes.getSamples().size(), fromFile.getSamples().size());
+}
+
+TEST (SoundBank, AFileThatIsNoWholeBankLeavesTheBankAsItWas)
+{
+    hvtest::TempDir dir;
+    const Bytes file = smallBankFile();
+    dir.child ("folder").createDirectory();
+    ASSERT_TRUE (dir.child ("empty").create().wasOk());
+    ASSERT_TRUE (dir.child ("cut").replaceWithData (file.data(), file.size() / 2)); // into the sample data
+    const struct
+    {
+        const char* name;
+        int32_t result;
+    } cases[] = {
+        { "missing", QRN_SoundBank_R8::unreadable },
+        { "folder", QRN_SoundBank_R8::unreadable },
+        { "empty", QRN_SoundBank_R8::unreadable },
+        { "cut", QRN_SoundBank_R8::malformed },
+    };
+    for (const auto& c : cases)
+    {
+        QRN_SoundBank_R8 bank;
+        bank.setName ("Before");
+        EXPECT_EQ (bank.loadFromFile (dir.child (c.name).getFullPathName()), c.result) << c.name;
+        EXPECT_EQ (bank.getName(), "Before") << c.name;
+    }
+}
+
 TEST (SoundBank, PrefixesShorterThanTheSampleDataFail)
 {
     const Bytes file = smallBankFile();
