@@ -13,13 +13,32 @@
 std::optional<uint64_t> regularFileSize (const juce::File& file)
 {
     struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISDIR (info.st_mode))
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
         return std::nullopt;
     return (uint64_t) info.st_size;
 }
 
 namespace
 {
+// Opens a regular file for reading. A named pipe or a device would make a
+// plain open wait for a writer (or read for ever): they are opened without
+// blocking, refused, and the descriptor of a regular file is set to block again.
+int openRegularFile (const juce::File& file)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    const int flags = ::fcntl (fd, F_GETFL);
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || flags < 0
+        || ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        ::close (fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Up to `length` bytes from the file's current position, in chunks, since one
 // read() moves at most about 2 GB: the count read, or nothing on an error.
 std::optional<size_t> readUpTo (int fd, char* bytes, size_t length)
@@ -49,7 +68,7 @@ std::vector<Byte> readWholeFile (const juce::File& file)
     if (! size)
         return {};
 
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile (file);
     if (fd < 0)
         return {};
 
@@ -77,13 +96,10 @@ std::optional<size_t> readFileInto (const juce::File& file, void* bytes, size_t 
 {
     if (bytes == nullptr && capacity > 0)
         return std::nullopt;
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile (file);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
-    const auto filled = ::fstat (fd, &info) == 0 && ! S_ISDIR (info.st_mode)
-                            ? readUpTo (fd, static_cast<char*> (bytes), capacity)
-                            : std::nullopt;
+    const auto filled = readUpTo (fd, static_cast<char*> (bytes), capacity);
     ::close (fd);
     return filled;
 }

@@ -10,17 +10,17 @@
 #include <optional>
 #include <vector>
 
-// The size of a regular file in bytes, 64-bit; nothing for a folder, a missing
-// file or one whose size cannot be read.
+// The size of a regular file in bytes, 64-bit; nothing for a folder, a named
+// pipe, a device, a missing file or one whose size cannot be read.
 std::optional<uint64_t> regularFileSize (const juce::File& file);
 
-// The whole file; empty for a folder, a missing or unreadable file. Made for
+// The whole file; empty for anything but a readable regular file. Made for
 // uint8_t and char.
 template <typename Byte>
 std::vector<Byte> readWholeFile (const juce::File& file);
 // Up to `capacity` bytes from the start of the file into `bytes`, for a caller
 // that keeps its own memory: the count read (less for a shorter file);
-// nothing for a folder, a missing or unreadable file.
+// nothing for anything but a readable regular file.
 std::optional<size_t> readFileInto (const juce::File& file, void* bytes, size_t capacity);
 
 // Hands one piece of the new content to the file; false once a write failed.

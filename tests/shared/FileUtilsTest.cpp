@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using ::testing::ElementsAre;
@@ -183,6 +187,28 @@ TEST (ReadableFileSize, IsSixtyFourBit)
     EXPECT_FALSE (readableFileSize (dir.file().getFullPathName()).has_value());
     EXPECT_FALSE (readableFileSize (dir.child ("none").getFullPathName()).has_value());
     EXPECT_FALSE (readableFileSize ({}).has_value());
+}
+
+TEST (ReadFileBytes, ReadsNoNamedPipeOrDevice)
+{
+    // Opening a pipe with no writer waits for ever; a device never ends.
+    hvtest::TempDir dir;
+    const auto pipe = dir.child ("song.mid");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const juce::String path : { pipe.getFullPathName(), juce::String ("/dev/zero") })
+    {
+        // On a thread of its own, so that a read that hangs fails the test instead of the run.
+        auto reads = std::make_shared<std::promise<bool>>();
+        auto answered = reads->get_future();
+        std::thread ([path, reads] {
+            char room[4];
+            reads->set_value (! readableFileSize (path) && readFileBytes (path).empty() && readFileData (path).empty()
+                              && readTextFileLines (path).empty() && ! readFileInto (fileForPath (path), room, sizeof (room)));
+        }).detach();
+        ASSERT_EQ (answered.wait_for (std::chrono::seconds (20)), std::future_status::ready) << path << " blocked the read";
+        EXPECT_TRUE (answered.get()) << path;
+    }
 }
 
 struct LinesCase
