@@ -403,6 +403,9 @@ TEST_F (DeviceDialogTest, ASuccessfulDownloadAnsweredNoKeepsTheDialogEnabled)
     makeDialog (true);
     press (*dialog->getConnectButton());
     ASSERT_TRUE (answerBox ("Voice_Table_Downloaded_Succeed", "NO"));
+    // The question can come before the job timer's next tick has seen the
+    // download end; the dialog is enabled on that tick.
+    ASSERT_TRUE (pumpUntil ([&] { return ! dialog->isTimerRunning(); }));
     EXPECT_EQ (owner.downloads, 0);
     EXPECT_TRUE (dialog->isEnabled());
 }
