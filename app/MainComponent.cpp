@@ -3,6 +3,7 @@
 #include "HalvaneResources.h"
 #include "arpeggio/ArpLayer.h"
 #include "controls/ApplicationDelegate.h"
+#include "controls/FileChooserSeam.h"
 #include "controls/LanguageChangeWindow.h"
 #include "controls/MessageBoxes.h"
 #include "controls/MissingFileWarning.h"
@@ -569,12 +570,16 @@ void MainComponent::runExport (int slot)
 
 juce::File MainComponent::chooseExportFile (bool folder, const juce::File& proposed)
 {
+    const juce::String patterns = folder ? juce::String() : juce::String ("*.xml");
+    juce::File chosen;
     if (chooseExportTarget)
-        return chooseExportTarget (folder, proposed);
-    juce::FileChooser chooser (t ("Choose_Folder"), proposed, folder ? juce::String() : juce::String ("*.xml"));
-    if (! (folder ? chooser.browseForDirectory() : chooser.browseForFileToSave (true)))
-        return {};
-    return chooser.getResult();
+        chosen = chooseExportTarget (folder, proposed);
+    else if (juce::FileChooser chooser (t ("Choose_Folder"), proposed, patterns);
+             folder ? chooser.browseForDirectory() : chooser.browseForFileToSave (true))
+        chosen = chooser.getResult();
+    // The file gets its extension as every save does; the question before an
+    // existing file is replaced follows in runExport.
+    return folder || chosen == juce::File() ? chosen : withSaveExtension (chosen, patterns);
 }
 
 void MainComponent::languageChanged()
