@@ -284,6 +284,21 @@ bool MainComponent::hasUnsavedWork() const
     return styleModified || arpModified || getCurrentVoice()->isModified();
 }
 
+juce::StringArray MainComponent::unsavedDocuments() const
+{
+    juce::StringArray lines;
+    const auto add = [&] (bool modified, const char* pageKey, const juce::String& path) {
+        if (! modified)
+            return;
+        const auto name = fileNameOfPath (path);
+        lines.add (t (pageKey) + (name.isEmpty() ? juce::String() : ": " + name));
+    };
+    add (styleModified, "Main_Menu_Style", stylePage->getStylePath());
+    add (arpModified, "Main_Menu_Arpeggio", arpeggioPage->getFilePath());
+    add (getCurrentVoice()->isModified(), "Main_Menu_Voice", voicePage->getFilePath());
+    return lines;
+}
+
 void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
