@@ -9,7 +9,6 @@
 #include "style/editor/StyleChordLayer.h"
 #include "style/editor/StyleLayer.h"
 #include "style/editor/StyleOTSLayer.h"
-#include "style/editor/StylePageRig.h"
 #include "voice/editor/VoiceEditSampleLayer.h"
 #include "voice/select/PickerRig.h"
 
@@ -32,8 +31,7 @@ void PrintTo (const SaveRequestCase& c, std::ostream* os) { *os << c.name; }
 
 void openStyle (PageRig& rig)
 {
-    ASSERT_TRUE (rig.main->getStylePage()->openFile (
-        stylepage::writeContainer (rig.dir.child ("Pop.sty"), { "Intro A", "Main A", "Ending A" }), false));
+    ASSERT_TRUE (rig.main->getStylePage()->openFile (rig.content.style ("Pop"), false));
     hvtest::settle();
 }
 
