@@ -143,7 +143,10 @@ void HalvaneApplication::askToQuit (const MainComponent* content, std::function<
         return;
     }
     auto* lm = LanguageManager::getInstance();
-    showConfirmBox (lm->translate ("Confirm"), lm->translate ("File_Not_Save"), lm->translate ("YES"),
+    // Every page counts, so the question says which documents it is about.
+    const auto message = lm->translate ("File_Not_Save") + "\n\n" + lm->translate ("Quit_Unsaved_Documents") + "\n"
+                         + content->unsavedDocuments().joinIntoString ("\n");
+    showConfirmBox (lm->translate ("Confirm"), message, lm->translate ("YES"),
                     lm->translate ("NO"), [quit] (int result) {
                         if (result == 1)
                             quit();

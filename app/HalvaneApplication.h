@@ -46,7 +46,7 @@ public:
     static juce::File instanceChannelFile();
 
     // The quit question: quits at once without unsaved work, otherwise asks
-    // "File_Not_Save" and quits only on "YES".
+    // "File_Not_Save", naming the unsaved documents, and quits only on "YES".
     static void askToQuit (const MainComponent* content, std::function<void()> quit);
 
 private:

@@ -3,6 +3,7 @@
 #include "HalvaneResources.h"
 #include "arpeggio/ArpLayer.h"
 #include "controls/ApplicationDelegate.h"
+#include "controls/FileChooserSeam.h"
 #include "controls/LanguageChangeWindow.h"
 #include "controls/MessageBoxes.h"
 #include "controls/MissingFileWarning.h"
@@ -281,6 +282,21 @@ bool MainComponent::hasUnsavedWork() const
     // Every page counts, not only the one shown: quitting must not drop unsaved
     // work that sits on a page in the background.
     return styleModified || arpModified || getCurrentVoice()->isModified();
+}
+
+juce::StringArray MainComponent::unsavedDocuments() const
+{
+    juce::StringArray lines;
+    const auto add = [&] (bool modified, const char* pageKey, const juce::String& path) {
+        if (! modified)
+            return;
+        const auto name = fileNameOfPath (path);
+        lines.add (t (pageKey) + (name.isEmpty() ? juce::String() : ": " + name));
+    };
+    add (styleModified, "Main_Menu_Style", stylePage->getStylePath());
+    add (arpModified, "Main_Menu_Arpeggio", arpeggioPage->getFilePath());
+    add (getCurrentVoice()->isModified(), "Main_Menu_Voice", voicePage->getFilePath());
+    return lines;
 }
 
 void MainComponent::paint (juce::Graphics& g)
@@ -569,12 +585,16 @@ void MainComponent::runExport (int slot)
 
 juce::File MainComponent::chooseExportFile (bool folder, const juce::File& proposed)
 {
+    const juce::String patterns = folder ? juce::String() : juce::String ("*.xml");
+    juce::File chosen;
     if (chooseExportTarget)
-        return chooseExportTarget (folder, proposed);
-    juce::FileChooser chooser (t ("Choose_Folder"), proposed, folder ? juce::String() : juce::String ("*.xml"));
-    if (! (folder ? chooser.browseForDirectory() : chooser.browseForFileToSave (true)))
-        return {};
-    return chooser.getResult();
+        chosen = chooseExportTarget (folder, proposed);
+    else if (juce::FileChooser chooser (t ("Choose_Folder"), proposed, patterns);
+             folder ? chooser.browseForDirectory() : chooser.browseForFileToSave (true))
+        chosen = chooser.getResult();
+    // The file gets its extension as every save does; the question before an
+    // existing file is replaced follows in runExport.
+    return folder || chosen == juce::File() ? chosen : withSaveExtension (chosen, patterns);
 }
 
 void MainComponent::languageChanged()

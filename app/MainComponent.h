@@ -38,6 +38,9 @@ public:
     void openFile (const juce::String& path);
     void openFileGuarded (const juce::String& extension, const juce::String& path) override;
     bool hasUnsavedWork() const;
+    // The documents with unsaved changes, one line each in the order of the
+    // page buttons: the page's name, and the file's name when it has one.
+    juce::StringArray unsavedDocuments() const;
 
     void paint (juce::Graphics& g) override;
     void resized() override {}

@@ -1,4 +1,6 @@
 #include "controls/FileChooserSeam.h"
+#include "controls/MessageBoxes.h"
+#include "shared/LanguageManager.h"
 
 namespace
 {
@@ -8,6 +10,25 @@ FileChooserSeam::StandIn& standInSlot()
     return standIn;
 }
 } // namespace
+
+juce::File withSaveExtension (const juce::File& chosen, const juce::String& patterns)
+{
+    juce::StringArray extensions;
+    for (auto pattern : juce::StringArray::fromTokens (patterns, ";,", {}))
+    {
+        pattern = pattern.trim();
+        if (pattern.startsWith ("*.") && pattern.length() > 2 && ! pattern.substring (1).containsAnyOf ("*?"))
+            extensions.add (pattern.substring (1));
+    }
+    const auto name = chosen.getFileName();
+    if (extensions.isEmpty() || name.isEmpty())
+        return chosen;
+    for (const auto& extension : extensions)
+        if (name.endsWithIgnoreCase (extension))
+            return chosen;
+    // "First." means First with the extension, not a name with two dots.
+    return chosen.getSiblingFile (name.trimCharactersAtEnd (".") + extensions[0]);
+}
 
 FileChooserSeam::FileChooserSeam() : alive (std::make_shared<bool> (true)) {}
 
@@ -21,9 +42,14 @@ void FileChooserSeam::setStandIn (StandIn standIn)
 void FileChooserSeam::choose (const FileChoiceRequest& request, FileChoiceCallback done)
 {
     // A stand-in may answer later, after the owner has gone: the answer then goes nowhere.
-    auto answer = [weak = std::weak_ptr<bool> (alive), done = std::move (done)] (const juce::File& chosen)
+    // A stand-in answers as the chooser does, with the name as typed.
+    auto answer = [this, weak = std::weak_ptr<bool> (alive), request, done = std::move (done)] (const juce::File& chosen)
     {
-        if (weak.lock() != nullptr && done)
+        if (weak.lock() == nullptr || ! done)
+            return;
+        if (request.save)
+            finishSave (request, chosen, done);
+        else
             done (chosen);
     };
 
@@ -41,6 +67,36 @@ void FileChooserSeam::choose (const FileChoiceRequest& request, FileChoiceCallba
                                          | (request.chooseFolder ? juce::FileBrowserComponent::canSelectDirectories
                                                                  : juce::FileBrowserComponent::canSelectFiles);
     chooser->launchAsync (flags, [answer] (const juce::FileChooser& c) { answer (c.getResult()); });
+}
+
+void FileChooserSeam::finishSave (const FileChoiceRequest& request, const juce::File& chosen, FileChoiceCallback done)
+{
+    const auto file = chosen == juce::File() ? chosen : withSaveExtension (chosen, request.patterns);
+    if (file == chosen || ! file.exists())
+    {
+        done (file);
+        return;
+    }
+
+    // The chooser asked before replacing the file as typed, never about this one.
+    const auto* language = LanguageManager::getInstance();
+    const auto message = language->translate ("File_Chooser_File_Exists_Message").replace ("FLNM", file.getFullPathName())
+                         + "\n\n" + language->translate ("File_Chooser_Overwrite_Question");
+    showConfirmBox (language->translate ("File_Chooser_File_Exists"), message, language->translate ("File_Chooser_Overwrite"),
+                    language->translate ("Cancel"),
+                    [this, weak = std::weak_ptr<bool> (alive), request, file, done] (int answer) {
+                        if (weak.lock() == nullptr)
+                            return;
+                        if (answer == 1)
+                        {
+                            done (file);
+                            return;
+                        }
+                        // As the chooser does when its own question is answered no: back to choosing.
+                        auto again = request;
+                        again.start = file;
+                        choose (again, done);
+                    });
 }
 
 void FileChooserSeam::chooseFiles (const FileChoiceRequest& request,

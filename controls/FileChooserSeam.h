@@ -17,6 +17,13 @@ struct FileChoiceRequest
     bool save = false;         // a file to write, confirmed before an existing one is replaced
 };
 
+// The file a save writes: the chosen one with the first extension of the
+// pattern list added when its name ends in none of them (compared ignoring
+// case), so that the file shows under the same filter when it is opened again;
+// a name that has one is kept as typed. A list without an extension ("*")
+// adds nothing.
+juce::File withSaveExtension (const juce::File& chosen, const juce::String& patterns);
+
 // The chosen file or folder, or juce::File() when the user cancelled.
 using FileChoiceCallback = std::function<void (const juce::File& chosen)>;
 
@@ -30,7 +37,9 @@ public:
 
     // Opens a chooser for the request; one still open is closed first (its
     // callback is not called). done runs on the message thread, never after
-    // the seam is gone.
+    // the seam is gone. A save gets the file withSaveExtension makes; when
+    // that is another file than the one chosen and it exists, the user is
+    // asked before it is replaced, and a "no" opens the chooser again on it.
     void choose (const FileChoiceRequest& request, FileChoiceCallback done);
     // The same for several existing files at once (an open request); done
     // gets them in the order chosen, none when the user cancelled. A
@@ -42,6 +51,8 @@ public:
     static void setStandIn (StandIn standIn);
 
 private:
+    void finishSave (const FileChoiceRequest& request, const juce::File& chosen, FileChoiceCallback done);
+
     std::unique_ptr<juce::FileChooser> chooser;
     std::shared_ptr<bool> alive;
 };

@@ -3,6 +3,7 @@
 #include "HalvaneResources.h"
 #include "platform/SystemLanguage.h"
 #include "shared/AppFolders.h"
+#include "shared/FrameworkTexts.h"
 
 #include <tinyxml2.h>
 
@@ -37,12 +38,49 @@ std::string textOf (const tinyxml2::XMLElement& element)
         return first->Value();
     return {};
 }
+
+void installFrameworkTexts (const LanguageManager& manager)
+{
+    // The framework reads its mappings from text lines of quoted pairs.
+    const auto quoted = [] (const juce::String& text) {
+        return "\"" + text.replace ("\"", "\\\"").replace ("\n", "\\n") + "\"";
+    };
+    juce::String lines;
+    for (const auto& [english, key] : frameworkTexts())
+        lines << quoted (english) << " = " << quoted (manager.translate (key)) << "\n";
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (lines, false));
+}
 } // namespace
+
+const std::vector<FrameworkText>& frameworkTexts()
+{
+    static const std::vector<FrameworkText> list {
+        { "Save", "File_Chooser_Save" },
+        { "Open", "File_Chooser_Open" },
+        { "Cancel", "Cancel" },
+        { "file:", "File_Chooser_File" },
+        { "Go up to parent directory", "File_Chooser_Parent_Folder" },
+        { "Home folder", "File_Chooser_Home_Folder" },
+        { "Desktop", "File_Chooser_Desktop" },
+        { "New Folder", "File_Chooser_New_Folder" },
+        { "Please enter the name for the folder", "File_Chooser_New_Folder_Prompt" },
+        { "Create Folder", "File_Chooser_Create_Folder" },
+        { "Couldn't create the folder!", "File_Chooser_Folder_Not_Created" },
+        { "File already exists", "File_Chooser_File_Exists" },
+        { "There's already a file called: FLNM", "File_Chooser_File_Exists_Message" },
+        { "Are you sure you want to overwrite it?", "File_Chooser_Overwrite_Question" },
+        { "Overwrite", "File_Chooser_Overwrite" },
+    };
+    return list;
+}
 
 LanguageManager* LanguageManager::getInstance()
 {
     if (instance == nullptr)
+    {
         instance = new LanguageManager (juce::File (AppFolders::get().LanguageFile), systemLanguageName());
+        installFrameworkTexts (*instance);
+    }
     return instance;
 }
 
@@ -50,6 +88,7 @@ void LanguageManager::destroyInstance()
 {
     delete instance;
     instance = nullptr;
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
 }
 
 LanguageManager::LanguageManager (const juce::File& file, const std::string& systemLanguage) : languageFile (file)
@@ -119,6 +158,9 @@ void LanguageManager::setLanguage (int index)
         return;
     }
     texts = tableMap (data, (size_t) size);
+    // Only the process's manager speaks for the framework, not one made for a test.
+    if (this == instance)
+        installFrameworkTexts (*this);
 }
 
 void LanguageManager::saveLanguage()

@@ -3,6 +3,8 @@
 #include "EditorProcess.h"
 #include "app/HalvaneApplication.h"
 #include "app/MainComponent.h"
+#include "arpeggio/ArpLayer.h"
+#include "arpeggio/core/ArpFile.h"
 #include "controls/ControlTestSupport.h"
 #include "shared/PageState.h"
 #include "support/TempDir.h"
@@ -63,7 +65,9 @@ TEST_F (QuitQuestion, UnsavedWorkAsksAndNoKeepsTheEditorAsItWas)
     ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() != nullptr; }));
     auto* box = openAlertWindow();
     EXPECT_EQ (box->getName(), tr ("Confirm"));
-    EXPECT_EQ (box->getDescription(), tr ("Confirm") + ". " + tr ("File_Not_Save")); // title and message
+    // Title and message: the question, and the document it is about.
+    EXPECT_EQ (box->getDescription(), tr ("Confirm") + ". " + tr ("File_Not_Save") + "\n\n"
+                                          + tr ("Quit_Unsaved_Documents") + "\n" + tr ("Main_Menu_Voice"));
     EXPECT_EQ (alertButtonCaptions (*box), juce::StringArray (tr ("YES"), tr ("NO")));
 
     alertButton (*box, tr ("NO"))->triggerClick();
@@ -93,6 +97,70 @@ TEST_F (QuitQuestion, AnUnsavedStyleOrArpeggioAsksToo)
         *flag = false;
     }
     EXPECT_EQ (quits, 0);
+}
+
+struct UnsavedCase
+{
+    const char* name;
+    bool style, arpeggio, voice;
+    std::vector<const char*> pages; // named in the question, in this order
+};
+
+void PrintTo (const UnsavedCase& c, std::ostream* os) { *os << c.name; }
+
+class QuitQuestionNames : public QuitQuestion, public ::testing::WithParamInterface<UnsavedCase>
+{
+};
+
+// With every page counting, the question says which documents hold the work,
+// whatever page is shown.
+TEST_P (QuitQuestionNames, TheQuestionNamesEachUnsavedDocument)
+{
+    const auto& c = GetParam();
+    main->setPage (4);
+    styleModified = c.style;
+    arpModified = c.arpeggio;
+    if (c.voice)
+        getCurrentVoice()->common[panByte] = 10;
+
+    juce::StringArray expected;
+    for (const char* key : c.pages)
+        expected.add (tr (key));
+    EXPECT_EQ (main->unsavedDocuments(), expected);
+
+    ask();
+    ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() != nullptr; }));
+    EXPECT_EQ (openAlertWindow()->getDescription(), tr ("Confirm") + ". " + tr ("File_Not_Save") + "\n\n"
+                                                          + tr ("Quit_Unsaved_Documents") + "\n"
+                                                          + expected.joinIntoString ("\n"));
+    alertButton (*openAlertWindow(), tr ("NO"))->triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() == nullptr; }));
+    EXPECT_EQ (quits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Documents, QuitQuestionNames,
+    ::testing::Values (UnsavedCase { "style", true, false, false, { "Main_Menu_Style" } },
+                       UnsavedCase { "arpeggio", false, true, false, { "Main_Menu_Arpeggio" } },
+                       UnsavedCase { "voice", false, false, true, { "Main_Menu_Voice" } },
+                       UnsavedCase { "voice_and_arpeggio", false, true, true, { "Main_Menu_Arpeggio", "Main_Menu_Voice" } },
+                       UnsavedCase { "all_three", true, true, true,
+                                     { "Main_Menu_Style", "Main_Menu_Arpeggio", "Main_Menu_Voice" } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (QuitQuestion, ADocumentFromAFileIsNamedWithTheFile)
+{
+    TempDir dir;
+    ArpData data;
+    data.parameters.stepCount = 8;
+    data.steps[0].noteMask.set (1);
+    const auto bytes = writeArpFile (data);
+    const auto file = dir.child ("Riff.arp");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    ASSERT_TRUE (main->getArpeggioPage()->openFile (file.getFullPathName(), false));
+    ASSERT_TRUE (arpModified);
+
+    EXPECT_EQ (main->unsavedDocuments(), juce::StringArray (tr ("Main_Menu_Arpeggio") + ": Riff.arp"));
 }
 
 TEST (EditorExit, ClosingTheWindowEndsItInOrderAndWritesTheFolderSettings)

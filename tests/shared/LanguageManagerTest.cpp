@@ -1,4 +1,5 @@
 #include "shared/LanguageManager.h"
+#include "shared/FrameworkTexts.h"
 
 #include "support/TempDir.h"
 
@@ -275,6 +276,61 @@ TEST (LanguageTable, EntriesKeepDocumentOrderAndDuplicates)
     LanguageManager::TableEntries entries;
     ASSERT_TRUE (LanguageManager::readTable (xml.data(), xml.size(), entries));
     EXPECT_EQ (entries, (LanguageManager::TableEntries { { "b", "1" }, { "a", "2" }, { "b", "3" } }));
+}
+
+// --- The framework's own texts ---------------------------------------------------------
+
+// The framework's file chooser and its question before a file is replaced speak
+// the interface language: the process's manager hands them over at every change.
+TEST (FrameworkTexts, FollowTheInterfaceLanguage)
+{
+    auto* manager = LanguageManager::getInstance();
+    const int saved = manager->getLanguage();
+    for (int index = 1; index <= LanguageManager::languageCount; ++index)
+    {
+        manager->setLanguage (index);
+        for (const auto& [english, key] : frameworkTexts())
+        {
+            EXPECT_NE (manager->translate (key), juce::String ("unknown")) << key << ", table " << index;
+            EXPECT_EQ (juce::translate (english), manager->translate (key)) << english << ", table " << index;
+        }
+    }
+    manager->setLanguage (7);
+    EXPECT_EQ (juce::translate ("Overwrite"), juce::String::fromUTF8 ("\xC3\x9C" "berschreiben"));
+    EXPECT_EQ (juce::translate ("Cancel"), juce::String ("Abbrechen"));
+    // A text the program does not hand over stays as the framework wrote it.
+    EXPECT_EQ (juce::translate ("Choose a new file"), juce::String ("Choose a new file"));
+    manager->setLanguage (saved);
+}
+
+TEST (FrameworkTexts, AManagerOfATestsOwnLeavesTheFrameworkAlone)
+{
+    auto* process = LanguageManager::getInstance();
+    const int saved = process->getLanguage();
+    process->setLanguage (1);
+    {
+        hvtest::TempDir dir;
+        LanguageManager own (dir.child ("language"), "de");
+        ASSERT_EQ (own.getLanguage(), 7);
+        own.setLanguage (2);
+        EXPECT_EQ (juce::translate ("Overwrite"), juce::String ("Overwrite"));
+    }
+    EXPECT_EQ (juce::translate ("New Folder"), juce::String ("New Folder"));
+    process->setLanguage (saved);
+}
+
+// The chooser puts the file's path where the text says FLNM: every table keeps the mark once.
+TEST (FrameworkTexts, TheExistingFileMessageKeepsItsPathMarkInEveryLanguage)
+{
+    hvtest::TempDir dir;
+    LanguageManager manager (dir.child ("language"), "en");
+    for (int index = 1; index <= LanguageManager::languageCount; ++index)
+    {
+        manager.setLanguage (index);
+        const auto text = manager.translate ("File_Chooser_File_Exists_Message");
+        EXPECT_EQ (text.indexOf ("FLNM"), text.lastIndexOf ("FLNM")) << index;
+        EXPECT_TRUE (text.contains ("FLNM")) << index;
+    }
 }
 
 // --- Delegate ------------------------------------------------------------------------------
