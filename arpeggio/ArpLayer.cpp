@@ -335,6 +335,9 @@ void ArpLayer::install (std::unique_ptr<ArpData> data)
     // The synth panel holds the old parameters; neither panel may show them any more.
     closeDataDialogs();
     engine.setData (std::move (data));
+    // No step of the new arpeggio has played yet.
+    if (matrix != nullptr)
+        matrix->setPlayingStep (0);
     if (player != nullptr)
         player->restartIfPlaying();
     showPageForType();
@@ -1037,6 +1040,8 @@ void ArpLayer::arpPlayStarted()
 void ArpLayer::arpPlayStopped()
 {
     keysGiven.fill (false); // the engine let go of every key
+    if (matrix != nullptr)
+        matrix->setPlayingStep (0); // nothing plays now
     previewButton->setVisible (true);
     stopButton->setVisible (false);
 }

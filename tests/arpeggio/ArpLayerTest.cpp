@@ -2,7 +2,8 @@
 // a user would: the front page's new and open tiles, the create dialog, MIDI
 // files made into phrases (and those that are not), opening (damaged files
 // refused), saving (also where it cannot be saved), the title, the unsaved-work
-// flag that the quit check reads and the question before unsaved work goes.
+// flag that the quit check reads, the question before unsaved work goes and
+// the marks of what played.
 #include "ArpPageRig.h"
 
 #include "arpeggio/ArpBatchConvertWindow.h"
@@ -720,4 +721,80 @@ TEST_F (ArpPageTest, WithNothingUnsavedTheReleasePageOpensAnArpeggioAtOnce)
     hvtest::closeAllAlertWindows();
     EXPECT_EQ (currentMainPage, 4);
     EXPECT_EQ (page->getFilePath(), other);
+}
+
+// --- What played, and why nothing sounds ------------------------------------------------
+
+namespace
+{
+int playingColumns (ArpMatrix& matrix)
+{
+    int playing = 0;
+    for (int i = 0; i < matrix.getNumColumns(); ++i)
+        playing += matrix.getColumn (i)->isPlaying() ? 1 : 0;
+    return playing;
+}
+} // namespace
+
+TEST_F (ArpPageTest, ThePlayingMarkGoesWhenThePreviewStopsAndWithTheArpeggio)
+{
+    page->newStep();
+    data().steps[0].noteMask.set (1);
+    auto& matrix = *page->getMatrix();
+
+    // A real preview: the mark follows the steps, Stop takes it away.
+    page->getKeyboard()->setKeyState (60, 100, false);
+    click (*page->getPreviewButton());
+    ASSERT_TRUE (hvtest::pumpUntil ([&] { return playingColumns (matrix) == 1; }));
+    click (*page->getStopButton());
+    EXPECT_EQ (playingColumns (matrix), 0);
+    page->getKeyboard()->setKeyState (60, 0, false);
+
+    // A mark the player left (as it reports a step) does not reach the next arpeggio.
+    for (auto replace : { std::function<void()> ([this] { page->newStep(); }),
+                          std::function<void()> ([this] {
+                              page->openFile (writeFile (dir.child ("Next.arp"), stepFile (8)), false);
+                          }) })
+    {
+        page->stepChanged (3);
+        ASSERT_EQ (playingColumns (matrix), 1);
+        arpModified = false;
+        replace();
+        EXPECT_EQ (playingColumns (matrix), 0);
+    }
+}
+
+TEST_F (ArpPageTest, ALoadedPhraseStartsTheDialAndTheBarAtTheBeginning)
+{
+    smf::Track t;
+    for (int i = 0; i < 16; ++i)
+        t.note (i * 240, 200, 0, 60 + i % 5, 90);
+    const auto first = writeFile (dir.child ("First.mid"), smf::file (480, { t }));
+    const auto second = writeFile (dir.child ("Second.mid"), riff());
+    auto* panel = page->getPhrasePanel();
+
+    ASSERT_TRUE (page->newPhraseFromMidi (first));
+    EXPECT_EQ (panel->getPositionLabel()->getText(), tr ("Arp_Phrase_Bar") + "01:01") << "not blank before the first play";
+    ASSERT_TRUE (page->saveTo (dir.child ("Phrase.arp").getFullPathName()));
+
+    const std::pair<const char*, std::function<void()>> loads[] = {
+        { "another MIDI file", [&] { ASSERT_TRUE (page->newPhraseFromMidi (second)); } },
+        { "a phrase file", [&] { ASSERT_TRUE (page->openFile (dir.child ("Phrase.arp").getFullPathName(), false)); } },
+    };
+    for (const auto& [what, load] : loads)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (page->newPhraseFromMidi (first));
+        panel->setPosition (2.5f); // as the player reports it
+        ASSERT_GT (panel->getPlayedFraction(), 0.2f);
+        arpModified = false;
+        load();
+        EXPECT_EQ (panel->getPlayedFraction(), 0.0f);
+        const auto top = juce::Point<int> (ArpPhraseLayer::ringCentreX, ArpPhraseLayer::ringCentreY - (int) ArpPhraseLayer::ringRadius);
+        EXPECT_EQ (panel->getMarker()->getBounds().getCentre(), top);
+    }
+    // A MIDI file shows its first beat; a phrase file has none to show.
+    EXPECT_TRUE (panel->getPositionLabel()->getText().isEmpty());
+    ASSERT_TRUE (page->newPhraseFromMidi (second));
+    EXPECT_EQ (panel->getPositionLabel()->getText(), tr ("Arp_Phrase_Bar") + "01:01");
 }
