@@ -78,6 +78,7 @@ ArpLayer::~ArpLayer()
 {
     MIDIController::getInstance()->removeDelegate (this);
     juce::MessageManager::getInstance()->deregisterBroadcastListener (this);
+    stopTimer();
 
     // Dialogs still open hold the page, its engine or its player.
     if (auto* parent = getParentComponent())
@@ -116,6 +117,7 @@ ArpLayer::~ArpLayer()
 void ArpLayer::buildUi()
 {
     buildTitleBar();
+    buildOutputNotice();
 
     matrix = std::make_unique<ArpMatrix> (this);
     matrix->setBounds (0, titleHeight, panelWidth, panelBottom - titleHeight);
@@ -188,6 +190,40 @@ void ArpLayer::buildTitleBar()
         titleBar->addChildComponent (**button);
         (*button)->setVisible (shown); // open, new and save once an arpeggio exists
     }
+}
+
+void ArpLayer::buildOutputNotice()
+{
+    // Where the Voice page says it has no audio output: left of the file buttons.
+    const int w = getWidth();
+    outputNotice = std::make_unique<CustomLabel>();
+    outputNotice->setBounds (w - 480, 0, 320, titleHeight);
+    outputNotice->setFont (createAppFont (15.0f));
+    outputNotice->setJustification (juce::Justification::centredRight);
+    outputNotice->setTextColour (juce::Colour (0xFFBC3D59));
+    outputNotice->setTextKey ("Arp_No_MIDI_Output_Hint");
+    outputNotice->setText (t ("Arp_No_MIDI_Output_Hint"), juce::dontSendNotification);
+    addChildComponent (*outputNotice);
+    showOutputNotice();
+}
+
+void ArpLayer::showOutputNotice()
+{
+    if (outputNotice != nullptr)
+        outputNotice->setVisible (! MIDIController::getInstance()->isOutputOpen());
+}
+
+void ArpLayer::visibilityChanged()
+{
+    // The device dialog opens and closes outputs, from its worker too, and a
+    // keyboard can be unplugged: the notice follows them while it can be seen.
+    if (isVisible())
+    {
+        showOutputNotice();
+        startTimer (500);
+    }
+    else
+        stopTimer();
 }
 
 CustomLabel& ArpLayer::addAreaLabel (juce::Component& parent, const char* key, juce::Rectangle<int> bounds,

@@ -50,7 +50,8 @@ class ArpLayer : public juce::Component,
                  public ArpCreateOpenDelegate,
                  public ArpPlayerDelegate,
                  public VoiceSelectDelegate,
-                 public ArpBasicSelectDelegate
+                 public ArpBasicSelectDelegate,
+                 private juce::Timer
 {
 public:
     // The voice-type codes the preview voice may have.
@@ -100,6 +101,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override {}
+    // While shown, the page follows the MIDI outputs for its notice.
+    void visibilityChanged() override;
 
     void buttonClicked (juce::Button* button) override;
     void textEditorTextChanged (juce::TextEditor&) override {}
@@ -134,6 +137,8 @@ public:
 
     ArpTitleBar* getTitleBar() const { return titleBar.get(); }
     CustomLabel* getTitleLabel() const { return titleLabel.get(); }
+    // Shown while no MIDI output is open: the preview then sounds nowhere.
+    CustomLabel* getOutputNotice() const { return outputNotice.get(); }
     juce::ImageButton* getOpenButton() const { return openButton.get(); }
     juce::ImageButton* getNewButton() const { return newButton.get(); }
     juce::ImageButton* getSaveButton() const { return saveButton.get(); }
@@ -178,6 +183,9 @@ private:
     void buildTitleBar();
     void buildPreviewArea();
     void buildStepArea();
+    void buildOutputNotice();
+    void showOutputNotice();
+    void timerCallback() override { showOutputNotice(); }
     std::unique_ptr<CustomImageButton> makeAreaButton (const char* captionKey, const char* picture,
                                                        juce::Rectangle<int> bounds, juce::Component& parent);
     CustomLabel& addAreaLabel (juce::Component& parent, const char* key, juce::Rectangle<int> bounds, int justification);
@@ -214,7 +222,7 @@ private:
     std::array<bool, 128> keysGiven {};
 
     std::unique_ptr<ArpTitleBar> titleBar;
-    std::unique_ptr<CustomLabel> titleLabel;
+    std::unique_ptr<CustomLabel> titleLabel, outputNotice;
     std::unique_ptr<juce::ImageButton> openButton, newButton, saveButton, synthButton, batchButton;
     std::unique_ptr<ArpMatrix> matrix;
     std::unique_ptr<ArpBasicSelect> basicPanel;

@@ -2,8 +2,8 @@
 // a user would: the front page's new and open tiles, the create dialog, MIDI
 // files made into phrases (and those that are not), opening (damaged files
 // refused), saving (also where it cannot be saved), the title, the unsaved-work
-// flag that the quit check reads, the question before unsaved work goes and
-// the marks of what played.
+// flag that the quit check reads, the question before unsaved work goes, the
+// marks of what played and the notice of a silent preview.
 #include "ArpPageRig.h"
 
 #include "arpeggio/ArpBatchConvertWindow.h"
@@ -797,4 +797,27 @@ TEST_F (ArpPageTest, ALoadedPhraseStartsTheDialAndTheBarAtTheBeginning)
     EXPECT_TRUE (panel->getPositionLabel()->getText().isEmpty());
     ASSERT_TRUE (page->newPhraseFromMidi (second));
     EXPECT_EQ (panel->getPositionLabel()->getText(), tr ("Arp_Phrase_Bar") + "01:01");
+}
+
+TEST_F (ArpPageTest, TheNoticeOfASilentPreviewFollowsTheMidiOutputs)
+{
+    auto& midi = rig->midi();
+    auto* notice = page->getOutputNotice();
+    ASSERT_NE (notice, nullptr);
+    EXPECT_EQ (notice->getText(), tr ("Arp_No_MIDI_Output_Hint"));
+    ASSERT_TRUE (midi.isOutputOpen());
+    settle();
+    EXPECT_FALSE (notice->isVisible());
+
+    midi.closeAllDevices (false);
+    EXPECT_TRUE (hvtest::pumpUntil ([notice] { return notice->isVisible(); })) << "the output closed";
+    midi.openDevice (false, hvtest::SimulatedKeyboard::defaultPortName);
+    EXPECT_TRUE (hvtest::pumpUntil ([notice] { return ! notice->isVisible(); })) << "the output opened";
+
+    // Away from the page it is not followed; back on it, it is right at once.
+    main->setPage (1);
+    midi.closeAllDevices (false);
+    main->setPage (2);
+    EXPECT_TRUE (notice->isVisible());
+    midi.openDevice (false, hvtest::SimulatedKeyboard::defaultPortName);
 }
