@@ -2,8 +2,9 @@
 // a user would: the front page's new and open tiles, the create dialog, MIDI
 // files made into phrases (and those that are not), opening (damaged files
 // refused), saving (also where it cannot be saved), the title, the unsaved-work
-// flag that the quit check reads, the question before unsaved work goes, the
-// marks of what played and the notice of a silent preview.
+// flag that the quit check reads and the question before unsaved work goes,
+// the marks of what played, the notice of a silent preview and the batch
+// dialog's report.
 #include "ArpPageRig.h"
 
 #include "arpeggio/ArpBatchConvertWindow.h"
@@ -543,13 +544,23 @@ TEST_F (ArpPageTest, TheBatchDialogConvertsTheChosenFolderIntoANewFolderEachTime
     EXPECT_EQ (batch->getFolderLabel()->getText(), source.getFullPathName());
     EXPECT_EQ (juce::File (getArpFolder()), source);
 
+    EXPECT_EQ (batch->getHintLabel()->getText(), tr ("Arp_Batch_Hint"));
+    EXPECT_TRUE (batch->getReportLabel()->getText().isEmpty());
     click (*batch->getOkButton());
-    EXPECT_EQ (openDialog<ArpBatchConvertWindow>(), nullptr);
     const auto first = source.getChildFile ("20250101120000");
     EXPECT_TRUE (first.getChildFile ("Riff.arp").existsAsFile());
     EXPECT_TRUE (first.getChildFile ("Old.arp").existsAsFile());
     EXPECT_EQ (first.findChildFiles (juce::File::findFiles, false, "*").size(), 2);
     EXPECT_FALSE (arpModified) << "the open arpeggio is not touched";
+
+    // The dialog stays with its report until it is closed.
+    ASSERT_EQ (openDialog<ArpBatchConvertWindow>(), batch);
+    EXPECT_EQ (batch->getReportLabel()->getText(),
+               tr ("Arp_Batch_Written") + "2\n" + tr ("Arp_Batch_Output_Folder") + "20250101120000\n"
+                   + tr ("Arp_Batch_Skipped_Not_Convertible") + "1");
+    EXPECT_EQ (batch->getCancelButton()->getText(), tr ("Finish"));
+    click (*batch->getCancelButton());
+    EXPECT_EQ (openDialog<ArpBatchConvertWindow>(), nullptr);
 
     // Again within the same second: the first folder stays, the second goes beside it.
     click (*page->getBatchButton());
@@ -561,6 +572,8 @@ TEST_F (ArpPageTest, TheBatchDialogConvertsTheChosenFolderIntoANewFolderEachTime
     click (*batch->getOkButton());
     EXPECT_TRUE (first.getChildFile ("Riff.arp").existsAsFile());
     EXPECT_TRUE (source.getChildFile ("20250101120000(1)").getChildFile ("Riff.arp").existsAsFile());
+    EXPECT_TRUE (batch->getReportLabel()->getText().contains ("20250101120000(1)"));
+    click (*batch->getCancelButton());
 
     // Cancel closes without converting.
     click (*page->getBatchButton());
@@ -569,6 +582,24 @@ TEST_F (ArpPageTest, TheBatchDialogConvertsTheChosenFolderIntoANewFolderEachTime
     click (*batch->getCancelButton());
     EXPECT_EQ (openDialog<ArpBatchConvertWindow>(), nullptr);
     EXPECT_FALSE (source.getChildFile ("20250101120000(2)").exists());
+}
+
+TEST_F (ArpPageTest, TheBatchReportNamesEveryReasonThatOccurred)
+{
+    // In a fixed order, each with its count; a name written twice is one file.
+    ArpBatchResult counted;
+    counted.outputFolder = dir.child ("20250101120000(1)").getFullPathName();
+    counted.written = { "a.arp", "b.arp", "a.arp" };
+    counted.tooManySteps = 4;
+    counted.noNotes = 2;
+    counted.notWritten = 1;
+    EXPECT_EQ (ArpBatchConvertWindow::reportText (counted),
+               tr ("Arp_Batch_Written") + "2\n" + tr ("Arp_Batch_Output_Folder") + "20250101120000(1)\n"
+                   + tr ("Arp_Batch_Skipped_Too_Many_Steps") + "4\n" + tr ("Arp_Batch_Skipped_No_Notes") + "2\n"
+                   + tr ("Arp_Batch_Skipped_Not_Written") + "1");
+
+    // No output folder could be made: nothing was written anywhere.
+    EXPECT_EQ (ArpBatchConvertWindow::reportText (ArpBatchResult()), tr ("Save_Failed"));
 }
 
 // --- Unsaved work before another document --------------------------------------------
