@@ -383,6 +383,15 @@ void MainComponent::openFileGuarded (const juce::String& extension, const juce::
         if (stylePage->openFile (path, true))
             setPage (1);
     }
+    else if (extension.equalsIgnoreCase (ContentFileExtensions::Arp))
+    {
+        // The page asks about its unsaved work itself; it is shown once the file is.
+        juce::Component::SafePointer<MainComponent> self (this);
+        arpeggioPage->openFile (path, true, [self] {
+            if (self != nullptr)
+                self->setPage (2);
+        });
+    }
 }
 
 void MainComponent::voiceOpenedFromOutside (bool ok, juce::String path)

@@ -1,7 +1,6 @@
 #include "arpeggio/ArpBatchConvertWindow.h"
 
 #include "arpeggio/ArpPagePictures.h"
-#include "arpeggio/core/ArpBatchConvert.h"
 #include "arpeggio/panels/ArpPictures.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
@@ -72,6 +71,44 @@ void ArpBatchConvertWindow::buildContent()
 
     cancelButton = makeDialogButton ("Cancel", 150);
     okButton = makeDialogButton ("OK", 470);
+
+    // What the dialog does, above the folder; the report of a run below it.
+    const std::pair<std::unique_ptr<CustomLabel>*, juce::Rectangle<int>> texts[] = {
+        { &hintLabel, { 60, 40, 680, 80 } }, { &reportLabel, { 60, 196, 680, 98 } }
+    };
+    for (const auto& [label, bounds] : texts)
+    {
+        *label = std::make_unique<CustomLabel>();
+        (*label)->setFont (createAppFont (18.0f));
+        (*label)->setJustification (juce::Justification::centred);
+        (*label)->setTextColour (juce::Colour (0xFF909090));
+        (*label)->setBounds (bounds);
+        addAndMakeVisible (**label);
+    }
+    hintLabel->setTextKey ("Arp_Batch_Hint");
+    hintLabel->setText (t ("Arp_Batch_Hint"), juce::dontSendNotification);
+    reportLabel->setTextColour (juce::Colours::white);
+    reportLabel->setFont (createAppFont (16.0f)); // up to seven lines between the folder and the buttons
+}
+
+juce::String ArpBatchConvertWindow::reportText (const ArpBatchResult& result)
+{
+    if (result.outputFolder.isEmpty())
+        return t ("Save_Failed");
+    juce::StringArray lines;
+    lines.add (t ("Arp_Batch_Written") + juce::String (result.filesWritten()));
+    lines.add (t ("Arp_Batch_Output_Folder") + fileForPath (result.outputFolder).getFileName());
+    const std::pair<const char*, int> skipped[] = {
+        { "Arp_Batch_Skipped_Too_Many_Steps", result.tooManySteps },
+        { "Arp_Batch_Skipped_Too_Many_Notes", result.tooManyNotes },
+        { "Arp_Batch_Skipped_No_Notes", result.noNotes },
+        { "Arp_Batch_Skipped_Not_Convertible", result.notConvertible },
+        { "Arp_Batch_Skipped_Not_Written", result.notWritten },
+    };
+    for (const auto& [key, count] : skipped)
+        if (count > 0)
+            lines.add (t (key) + juce::String (count));
+    return lines.joinIntoString ("\n");
 }
 
 void ArpBatchConvertWindow::buttonClicked (juce::Button* button)
@@ -97,8 +134,12 @@ void ArpBatchConvertWindow::buttonClicked (juce::Button* button)
         const auto folder = folderLabel->getText();
         if (folder.isEmpty() || ! fileForPath (folder).isDirectory())
             return;
-        convertArpFolder (folder, clock());
-        closeDialog();
+        // The dialog stays with the report; Cancel or the close button ends it.
+        const auto result = convertArpFolder (folder, clock());
+        reportLabel->setText (reportText (result), juce::dontSendNotification);
+        // Nothing is left to cancel.
+        cancelButton->setTextKey ("Finish");
+        cancelButton->setText (t ("Finish"));
     }
     else if (button == cancelButton.get())
         closeDialog();

@@ -1,8 +1,10 @@
 #pragma once
-// The batch conversion dialog (800 x 400): a folder chosen, then OK converts
-// its MIDI and arpeggio files into current ".arp" files in a new time-stamped
-// folder inside it and closes; Cancel closes. Runs on the message thread, and
-// tells nothing: a file that does not convert is simply missing.
+// The batch conversion dialog (800 x 400): a line on what it does, a folder
+// chosen, then OK converts its MIDI and arpeggio files into current ".arp"
+// files in a new time-stamped folder inside it and reports below the folder:
+// the files written, the output folder's name, and the files passed over by
+// reason. Cancel (Finish after a run) closes. Runs on the message thread.
+#include "arpeggio/core/ArpBatchConvert.h"
 #include "controls/CustomImageButton.h"
 #include "controls/CustomLabel.h"
 #include "controls/FileChooserSeam.h"
@@ -33,6 +35,14 @@ public:
 
     CustomImageButton* getFolderButton() const { return folderButton.get(); }
     CustomLabel* getFolderLabel() const { return folderLabel.get(); }
+    CustomLabel* getHintLabel() const { return hintLabel.get(); }
+    // Empty until a run ended.
+    CustomLabel* getReportLabel() const { return reportLabel.get(); }
+
+    // The report of a run in the current language, one line each: the files
+    // written, the output folder's name, then each reason files were passed
+    // over for, with its count (reasons that did not occur are left out).
+    static juce::String reportText (const ArpBatchResult& result);
     CustomImageButton* getOkButton() const { return okButton.get(); }
     CustomImageButton* getCancelButton() const { return cancelButton.get(); }
 
@@ -42,7 +52,7 @@ private:
     juce::Component* owner;
     std::function<std::string()> clock;
     std::unique_ptr<CustomImageButton> folderFrame, folderButton, cancelButton, okButton;
-    std::unique_ptr<CustomLabel> folderLabel;
+    std::unique_ptr<CustomLabel> folderLabel, hintLabel, reportLabel;
     FileChooserSeam folderChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ArpBatchConvertWindow)

@@ -116,26 +116,39 @@ void ArpFrontPage::buttonClicked (juce::Button* button)
 {
     if (delegate == nullptr)
         return;
+    // Edits made from the title bar before the first arpeggio count as unsaved
+    // work too: each tile asks before it replaces them.
+    juce::Component::SafePointer<ArpFrontPage> self (this);
     if (button == basicButton.get())
-    {
-        delegate->newBasic();
-        setVisible (false);
-    }
-    else if (button == stepButton.get())
-    {
-        delegate->newStep();
-        setVisible (false);
-    }
-    else if (button == phraseButton.get())
-    {
-        juce::Component::SafePointer<ArpFrontPage> self (this);
-        chooseMidiForPhrase (midiChooser, *delegate, [self] (bool made) {
-            if (made && self != nullptr)
+        delegate->askBeforeReplacing ([self] {
+            if (self != nullptr && self->delegate != nullptr)
+            {
+                self->delegate->newBasic();
                 self->setVisible (false);
+            }
         });
-    }
+    else if (button == stepButton.get())
+        delegate->askBeforeReplacing ([self] {
+            if (self != nullptr && self->delegate != nullptr)
+            {
+                self->delegate->newStep();
+                self->setVisible (false);
+            }
+        });
+    else if (button == phraseButton.get())
+        delegate->askBeforeReplacing ([self] {
+            if (self == nullptr || self->delegate == nullptr)
+                return;
+            chooseMidiForPhrase (self->midiChooser, *self->delegate, [self] (bool made) {
+                if (made && self != nullptr)
+                    self->setVisible (false);
+            });
+        });
     else if (button == openButton.get())
-        openFromDialog();
+        delegate->askBeforeReplacing ([self] {
+            if (self != nullptr)
+                self->openFromDialog();
+        });
 }
 
 void ArpFrontPage::openFromDialog()

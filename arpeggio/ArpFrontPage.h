@@ -11,6 +11,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class ArpCreateOpenDelegate
@@ -23,6 +24,9 @@ public:
     virtual bool newPhraseFromMidi (const juce::String& path) { return false; }
     // True when the file was read.
     virtual bool openArpFile (const juce::String& path) { return false; }
+    // Runs replace when the arpeggio shown may be replaced (after asking,
+    // when it holds unsaved work); never when the user keeps it.
+    virtual void askBeforeReplacing (std::function<void()> replace) { replace(); }
 };
 
 // Asks for a MIDI file (starting in the arpeggio folder) and hands it to the

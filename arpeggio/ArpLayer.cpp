@@ -36,6 +36,8 @@ const char* const basicTitleKeys[] = { "Basic_Up", "Basic_Down", "Basic_Alt_1", 
 
 bool inRange (int value, int low, int high) { return value >= low && value <= high; }
 
+juce::String t (const char* key) { return LanguageManager::getInstance()->translate (key); }
+
 // A field that takes no entry now is dimmed, so that the one that does stands out.
 void enableField (juce::TextEditor& field, bool enabled)
 {
@@ -45,6 +47,18 @@ void enableField (juce::TextEditor& field, bool enabled)
 } // namespace
 
 const std::vector<uint32_t> ArpLayer::previewVoiceTypes { 0, 1, 2, 3, 8, 9, 10, 11 };
+
+juce::String arpOpenFailureMessage (const juce::String& path)
+{
+    const auto bytes = readFileBytes (path);
+    const char* reason = "Format_Error";
+    // Nothing read from a file that is not empty: it is not a file that reads.
+    if (bytes.empty() && readableFileSize (path).value_or (1) != 0)
+        reason = "Unknown_Error";
+    else if (findArpFileProblem (bytes.data(), bytes.size()) == ArpFileProblem::cutShort)
+        reason = "File_Cut_Short_Hint";
+    return t ("Release_Warning_File_Error_Part1") + path + t ("Release_Warning_File_Error_Part2") + "\n" + t (reason);
+}
 
 ArpLayer::ArpLayer (MainComponent& owner) : mainComponent (owner), languageManager (LanguageManager::getInstance())
 {
@@ -64,6 +78,7 @@ ArpLayer::~ArpLayer()
 {
     MIDIController::getInstance()->removeDelegate (this);
     juce::MessageManager::getInstance()->deregisterBroadcastListener (this);
+    stopTimer();
 
     // Dialogs still open hold the page, its engine or its player.
     if (auto* parent = getParentComponent())
@@ -102,6 +117,7 @@ ArpLayer::~ArpLayer()
 void ArpLayer::buildUi()
 {
     buildTitleBar();
+    buildOutputNotice();
 
     matrix = std::make_unique<ArpMatrix> (this);
     matrix->setBounds (0, titleHeight, panelWidth, panelBottom - titleHeight);
@@ -174,6 +190,40 @@ void ArpLayer::buildTitleBar()
         titleBar->addChildComponent (**button);
         (*button)->setVisible (shown); // open, new and save once an arpeggio exists
     }
+}
+
+void ArpLayer::buildOutputNotice()
+{
+    // Where the Voice page says it has no audio output: left of the file buttons.
+    const int w = getWidth();
+    outputNotice = std::make_unique<CustomLabel>();
+    outputNotice->setBounds (w - 480, 0, 320, titleHeight);
+    outputNotice->setFont (createAppFont (15.0f));
+    outputNotice->setJustification (juce::Justification::centredRight);
+    outputNotice->setTextColour (juce::Colour (0xFFBC3D59));
+    outputNotice->setTextKey ("Arp_No_MIDI_Output_Hint");
+    outputNotice->setText (t ("Arp_No_MIDI_Output_Hint"), juce::dontSendNotification);
+    addChildComponent (*outputNotice);
+    showOutputNotice();
+}
+
+void ArpLayer::showOutputNotice()
+{
+    if (outputNotice != nullptr)
+        outputNotice->setVisible (! MIDIController::getInstance()->isOutputOpen());
+}
+
+void ArpLayer::visibilityChanged()
+{
+    // The device dialog opens and closes outputs, from its worker too, and a
+    // keyboard can be unplugged: the notice follows them while it can be seen.
+    if (isVisible())
+    {
+        showOutputNotice();
+        startTimer (500);
+    }
+    else
+        stopTimer();
 }
 
 CustomLabel& ArpLayer::addAreaLabel (juce::Component& parent, const char* key, juce::Rectangle<int> bounds,
@@ -321,6 +371,9 @@ void ArpLayer::install (std::unique_ptr<ArpData> data)
     // The synth panel holds the old parameters; neither panel may show them any more.
     closeDataDialogs();
     engine.setData (std::move (data));
+    // No step of the new arpeggio has played yet.
+    if (matrix != nullptr)
+        matrix->setPlayingStep (0);
     if (player != nullptr)
         player->restartIfPlaying();
     showPageForType();
@@ -373,13 +426,44 @@ bool ArpLayer::newPhraseFromMidi (const juce::String& path)
     return true;
 }
 
+void ArpLayer::askBeforeReplacing (std::function<void()> replace)
+{
+    if (! arpModified)
+    {
+        replace();
+        return;
+    }
+    juce::Component::SafePointer<ArpLayer> self (this);
+    showConfirmBox (t ("Confirm"), t ("File_Not_Save"), t ("YES"), t ("NO"),
+                    [self, replace = std::move (replace)] (int result) {
+                        if (self != nullptr && result == 1)
+                            replace();
+                    });
+}
+
+std::unique_ptr<ArpData> ArpLayer::readOrTell (const juce::String& path)
+{
+    // A file read only in part would open as another arpeggio under its name,
+    // and the next save would overwrite what was left of it.
+    const auto bytes = readFileBytes (path);
+    ArpFileProblem problem;
+    auto data = readWholeArpFile (bytes.data(), bytes.size(), problem);
+    if (data == nullptr)
+        showWarningBox (t ("Error"), arpOpenFailureMessage (path), false);
+    return data;
+}
+
 bool ArpLayer::openArpFile (const juce::String& path)
 {
-    const auto bytes = readFileBytes (path);
-    auto data = readArpFile (bytes.data(), bytes.size());
+    auto data = readOrTell (path);
     if (data == nullptr)
         return false;
+    installOpened (std::move (data), path);
+    return true;
+}
 
+void ArpLayer::installOpened (std::unique_ptr<ArpData> data, const juce::String& path)
+{
     // The phrase panel must not go on showing (and playing) the MIDI file of an
     // earlier conversion: an opened file has none.
     if (player != nullptr && player->isPhrasePlaying())
@@ -394,15 +478,32 @@ bool ArpLayer::openArpFile (const juce::String& path)
     filePath = path;
     showPageForType();
     arpModified = true;
-    return true;
 }
 
-bool ArpLayer::openFile (const juce::String& path, bool fromRelease)
+bool ArpLayer::openFile (const juce::String& path, bool fromRelease, std::function<void()> opened)
 {
     if (! fileToOpenExists (path, fromRelease))
         return false;
     setArpFolder (fileForPath (path).getParentDirectory().getFullPathName());
-    return openArpFile (path);
+    // Refused before anything is asked: the question is about replacing work.
+    auto data = readOrTell (path);
+    if (data == nullptr)
+        return false;
+    auto held = std::make_shared<std::unique_ptr<ArpData>> (std::move (data));
+    askBeforeReplacing ([this, held, path, opened = std::move (opened)] {
+        installOpened (std::move (*held), path);
+        if (opened)
+            opened();
+    });
+    return true;
+}
+
+void ArpLayer::openChosenFile (const juce::String& path)
+{
+    if (! fileToOpenExists (path, false))
+        return;
+    setArpFolder (fileForPath (path).getParentDirectory().getFullPathName());
+    openArpFile (path);
 }
 
 int ArpLayer::lowestConvertedChannel() const { return conversion.empty() ? 0 : conversion.begin()->first; }
@@ -560,7 +661,7 @@ void ArpLayer::showOpenDialog()
     request.patterns = "*.arp";
     openChooser.choose (request, [this] (const juce::File& chosen) {
         if (chosen != juce::File() && chosen.getFullPathName().isNotEmpty())
-            openFile (chosen.getFullPathName(), false);
+            openChosenFile (chosen.getFullPathName());
     });
 }
 
@@ -657,10 +758,11 @@ void ArpLayer::actionListenerCallback (const juce::String& message)
 
 void ArpLayer::buttonClicked (juce::Button* button)
 {
+    // Both would replace the arpeggio: unsaved work is asked about first.
     if (button == openButton.get())
-        showOpenDialog();
+        askBeforeReplacing ([this] { showOpenDialog(); });
     else if (button == newButton.get())
-        showCreateWindow();
+        askBeforeReplacing ([this] { showCreateWindow(); });
     else if (button == saveButton.get())
         showSaveDialog();
     else if (button == synthButton.get())
@@ -974,6 +1076,8 @@ void ArpLayer::arpPlayStarted()
 void ArpLayer::arpPlayStopped()
 {
     keysGiven.fill (false); // the engine let go of every key
+    if (matrix != nullptr)
+        matrix->setPlayingStep (0); // nothing plays now
     previewButton->setVisible (true);
     stopButton->setVisible (false);
 }

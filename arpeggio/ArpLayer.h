@@ -8,6 +8,7 @@
 // through the engine, so a new one needs only the engine told.
 // Message thread only.
 #include "arpeggio/ArpFrontPage.h"
+#include "arpeggio/core/ArpFile.h"
 #include "arpeggio/core/ArpPlayer.h"
 #include "arpeggio/core/MidiToArp.h"
 #include "arpeggio/panels/ArpBasicSelect.h"
@@ -33,6 +34,10 @@
 
 class MainComponent;
 
+// The warning for an ".arp" file that does not open: its path and why (cut
+// short, not an arpeggio file, or not a file that reads).
+juce::String arpOpenFailureMessage (const juce::String& path);
+
 class ArpLayer : public juce::Component,
                  public juce::Button::Listener,
                  public juce::TextEditor::Listener,
@@ -45,7 +50,8 @@ class ArpLayer : public juce::Component,
                  public ArpCreateOpenDelegate,
                  public ArpPlayerDelegate,
                  public VoiceSelectDelegate,
-                 public ArpBasicSelectDelegate
+                 public ArpBasicSelectDelegate,
+                 private juce::Timer
 {
 public:
     // The voice-type codes the preview voice may have.
@@ -55,20 +61,27 @@ public:
     ~ArpLayer() override;
 
     void buildUi();
-    // Remembers the file's folder and opens it. A missing path, a folder or a
-    // file that does not exist is told ("File_Not_Exist", or the release
-    // page's two keys round the path); a file that is no arpeggio is not.
-    bool openFile (const juce::String& path, bool fromRelease);
+    // Remembers the file's folder and opens it, asking first when the
+    // arpeggio shown holds unsaved work; opened runs once it is shown. A
+    // missing path, a folder or a file that does not exist is told
+    // ("File_Not_Exist", or the release page's two keys round the path), and
+    // so is a file that does not read whole; those return false and ask
+    // nothing. True for a file that opens now or once the user agrees.
+    bool openFile (const juce::String& path, bool fromRelease, std::function<void()> opened = {});
     // The preview voice's name on the voice button, from the current voice list.
     void refreshVoiceName();
     // Stops the arpeggio preview, then the phrase preview.
     void stopPreview();
 
-    // The document operations; each new arpeggio counts as modified.
+    // The document operations; each new arpeggio counts as modified. They
+    // replace the arpeggio without asking: their callers ask first. A file
+    // that does not read whole is refused with its name and why.
     void newBasic() override;
     void newStep() override;
     bool newPhraseFromMidi (const juce::String& path) override;
     bool openArpFile (const juce::String& path) override;
+    // "File_Not_Save" first while the arpeggio holds unsaved work.
+    void askBeforeReplacing (std::function<void()> replace) override;
 
     void showOpenDialog();
     void showSaveDialog();
@@ -88,6 +101,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override {}
+    // While shown, the page follows the MIDI outputs for its notice.
+    void visibilityChanged() override;
 
     void buttonClicked (juce::Button* button) override;
     void textEditorTextChanged (juce::TextEditor&) override {}
@@ -122,6 +137,8 @@ public:
 
     ArpTitleBar* getTitleBar() const { return titleBar.get(); }
     CustomLabel* getTitleLabel() const { return titleLabel.get(); }
+    // Shown while no MIDI output is open: the preview then sounds nowhere.
+    CustomLabel* getOutputNotice() const { return outputNotice.get(); }
     juce::ImageButton* getOpenButton() const { return openButton.get(); }
     juce::ImageButton* getNewButton() const { return newButton.get(); }
     juce::ImageButton* getSaveButton() const { return saveButton.get(); }
@@ -166,6 +183,9 @@ private:
     void buildTitleBar();
     void buildPreviewArea();
     void buildStepArea();
+    void buildOutputNotice();
+    void showOutputNotice();
+    void timerCallback() override { showOutputNotice(); }
     std::unique_ptr<CustomImageButton> makeAreaButton (const char* captionKey, const char* picture,
                                                        juce::Rectangle<int> bounds, juce::Component& parent);
     CustomLabel& addAreaLabel (juce::Component& parent, const char* key, juce::Rectangle<int> bounds, int justification);
@@ -174,6 +194,11 @@ private:
 
     // Gives the engine the new arpeggio and shows it.
     void install (std::unique_ptr<ArpData> data);
+    // The file's record when it reads whole; otherwise the warning, and nothing.
+    std::unique_ptr<ArpData> readOrTell (const juce::String& path);
+    void installOpened (std::unique_ptr<ArpData> data, const juce::String& path);
+    // The title bar's open dialog chose the path (the question came before it).
+    void openChosenFile (const juce::String& path);
     void showPageForType();
     void refreshTitle();
     // Closes the page's dialogs that show the arpeggio being replaced.
@@ -197,7 +222,7 @@ private:
     std::array<bool, 128> keysGiven {};
 
     std::unique_ptr<ArpTitleBar> titleBar;
-    std::unique_ptr<CustomLabel> titleLabel;
+    std::unique_ptr<CustomLabel> titleLabel, outputNotice;
     std::unique_ptr<juce::ImageButton> openButton, newButton, saveButton, synthButton, batchButton;
     std::unique_ptr<ArpMatrix> matrix;
     std::unique_ptr<ArpBasicSelect> basicPanel;

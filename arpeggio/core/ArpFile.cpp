@@ -1,6 +1,7 @@
 #include "arpeggio/core/ArpFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace
@@ -99,6 +100,91 @@ std::unique_ptr<ArpData> readLegacyArpFile (const uint8_t* bytes, size_t size)
     data->parameters.stepCount = static_cast<int8_t> (count & 0xFF);
     std::memcpy (data->steps.data(), bytes + 2, size_t (std::min<int> (count, ArpData::tableSize)) * entrySize);
     return data;
+}
+
+namespace
+{
+ArpFileProblem findLegacyProblem (const uint8_t* bytes, size_t size)
+{
+    // The older form has no tag: only a count that matches the size, and
+    // fits the step count, tells it from any other file.
+    const auto count = static_cast<int16_t> (readU16LE (bytes));
+    if (count < 1 || count > INT8_MAX || size != size_t (count) * entrySize + 2)
+        return ArpFileProblem::damaged;
+    return ArpFileProblem::none;
+}
+
+ArpFileProblem findChunkedProblem (const uint8_t* bytes, size_t size)
+{
+    // The header's length is not needed to read the file; when it says more
+    // than there is, the file was cut.
+    const bool cut = size < headerSize || uint64_t (readU32LE (bytes + 4)) + headerSize > size;
+    const auto fault = cut ? ArpFileProblem::cutShort : ArpFileProblem::damaged;
+    if (size < headerSize)
+        return fault;
+
+    // Every chunk whole, up to the last byte; the tables that count are the
+    // ones after the last parameter block, as the reader takes them.
+    ArpParameters parameters {};
+    bool haveParameters = false;
+    int stepsHeld = -1, slotsHeld = -1;
+    for (size_t offset = headerSize; offset < size;)
+    {
+        if (size - offset < headerSize)
+            return fault;
+        const uint32_t length = readU32LE (bytes + offset + 4);
+        if (length > size - offset - headerSize)
+            return fault;
+        const uint8_t* tag = bytes + offset;
+        const uint8_t* body = tag + headerSize;
+        if (std::memcmp (tag, "GLOB", 4) == 0)
+        {
+            std::memset (parameters.bytes(), 0, ArpParameters::byteSize);
+            std::memcpy (parameters.bytes(), body, std::min<size_t> (length, ArpParameters::byteSize));
+            haveParameters = true;
+            stepsHeld = slotsHeld = -1;
+        }
+        else if (std::memcmp (tag, "STEP", 4) == 0 && haveParameters)
+            stepsHeld = int (length / entrySize);
+        else if (std::memcmp (tag, "PHAS", 4) == 0 && haveParameters)
+            slotsHeld = int (length / entrySize);
+        offset += headerSize + length;
+    }
+
+    if (! haveParameters)
+        return fault;
+    if (parameters.type < arpUp || parameters.type > arpPhrase)
+        return ArpFileProblem::damaged;
+    if (parameters.type == arpStep && stepsHeld < std::min (parameters.usedStepCount(), ArpData::tableSize))
+        return fault;
+    if (parameters.type == arpPhrase)
+    {
+        // The events and the slot that closes them.
+        const int slots = parameters.phraseSlots;
+        if (slots < 1 || slots - 1 > ArpData::tableSize)
+            return ArpFileProblem::damaged;
+        if (slotsHeld < slots)
+            return fault;
+    }
+    return ArpFileProblem::none;
+}
+} // namespace
+
+ArpFileProblem findArpFileProblem (const uint8_t* bytes, size_t size)
+{
+    if (bytes == nullptr || size < 4)
+        return ArpFileProblem::cutShort;
+    if (std::memcmp (bytes, "MARP", 4) == 0)
+        return findChunkedProblem (bytes, size);
+    return findLegacyProblem (bytes, size);
+}
+
+std::unique_ptr<ArpData> readWholeArpFile (const uint8_t* bytes, size_t size, ArpFileProblem& problem)
+{
+    problem = findArpFileProblem (bytes, size);
+    if (problem != ArpFileProblem::none)
+        return nullptr;
+    return readArpFile (bytes, size);
 }
 
 std::vector<uint8_t> writeArpFile (const ArpData& data)

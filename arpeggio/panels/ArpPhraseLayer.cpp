@@ -150,6 +150,8 @@ void ArpPhraseLayer::setMidiFile (const juce::String& path)
     {
         midiPath.clear();
         midiName.clear();
+        // No arc of an earlier file stays on the dial.
+        setPosition (0.0f);
         for (auto* label : { fileNameLabel.get(), tempoLabel.get(), positionLabel.get() })
         {
             label->setTextKey ({});
@@ -164,6 +166,9 @@ void ArpPhraseLayer::setMidiFile (const juce::String& path)
     fileNameLabel->setText (midiName, juce::dontSendNotification);
     playButton->setEnabled (true);
     loadBytes (readFileBytes (path));
+    // A new file starts at its first beat: an empty dial and "01:01".
+    if (reader.isParsed())
+        setPosition (0.0f);
 }
 
 void ArpPhraseLayer::loadBytes (const std::vector<uint8_t>& bytes)

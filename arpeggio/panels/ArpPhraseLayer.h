@@ -39,8 +39,9 @@ public:
     void buildControls();
     void setEngine (ArpEngine* engine) { this->engine = engine; }
     void setDelegate (ArpPhraseLayerDelegate* delegate) { this->delegate = delegate; }
-    // Shows the file's name and loads it; an empty path clears the texts and
-    // disables play. A file that does not read keeps the tempo, length and channels.
+    // Shows the file's name and loads it, the dial back at its start; an empty
+    // path clears the texts and the dial and disables play. A file that does
+    // not read keeps the tempo, length, position and channels.
     void setMidiFile (const juce::String& path);
     void refresh();
     void setPosition (float seconds);

@@ -39,6 +39,8 @@ void ArpStepProLayer::setPlayer (ArpPlayer* newPlayer)
 
 void ArpStepProLayer::stepChanged (int step) { matrix->setPlayingStep (step); }
 
+void ArpStepProLayer::arpPlayStopped() { matrix->setPlayingStep (0); }
+
 void ArpStepProLayer::paint (juce::Graphics& g)
 {
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));

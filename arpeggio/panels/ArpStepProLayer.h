@@ -17,6 +17,7 @@ public:
     void setPlayer (ArpPlayer* player);
 
     void stepChanged (int step) override;
+    void arpPlayStopped() override;
 
     void buttonClicked (juce::Button*) override {}
     void paint (juce::Graphics& g) override;

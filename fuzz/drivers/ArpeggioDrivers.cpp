@@ -149,6 +149,9 @@ std::vector<Bytes> midiToArpSeeds() { return midiSeeds(); }
 
 bool runArpFile (const uint8_t* data, size_t size)
 {
+    ArpFileProblem problem;
+    const auto whole = readWholeArpFile (data, size, problem);
+    require ((whole != nullptr) == (problem == ArpFileProblem::none), "a file is read whole or refused with a reason");
     auto record = readArpFile (data, size);
     if (record == nullptr)
         return false;
@@ -156,6 +159,9 @@ bool runArpFile (const uint8_t* data, size_t size)
     const auto again = readArpFile (written.data(), written.size());
     require (again != nullptr, "a written arpeggio reads back");
     require (writeArpFile (*again) == written, "a written arpeggio reads back to the same bytes");
+    if (record->parameters.type >= arpUp && record->parameters.type <= arpPhrase)
+        require (findArpFileProblem (written.data(), written.size()) == ArpFileProblem::none,
+                 "a written arpeggio of a known type reads whole");
     play (std::move (record));
     return true;
 }

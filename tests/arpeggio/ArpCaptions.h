@@ -48,7 +48,11 @@ inline void expectCaptionsWhole (juce::Component& root, const juce::String& wher
         if (text.isNotEmpty())
         {
             const auto drawn = shrinks ? fontToFit (font, text, (float) width) : font;
-            EXPECT_LE (drawn.getStringWidthFloat (text), (float) width + 0.5f)
+            // A text of several lines is drawn line by line.
+            float widest = 0.0f;
+            for (const auto& line : juce::StringArray::fromLines (text))
+                widest = juce::jmax (widest, drawn.getStringWidthFloat (line));
+            EXPECT_LE (widest, (float) width + 0.5f)
                 << where << ": \"" << text << "\" is cut in its " << width << " pixels";
             EXPECT_GE (drawn.getHeight(), font.getHeight() * 0.5f) << where << ": \"" << text << "\" shrinks to a speck";
         }

@@ -1,14 +1,20 @@
 // The Arpeggio page as a document editor, driven through the main component as
 // a user would: the front page's new and open tiles, the create dialog, MIDI
-// files made into phrases (and those that are not), opening, saving (also
-// where it cannot be saved), the title, and the unsaved-work flag that the
-// quit check reads.
+// files made into phrases (and those that are not), opening (damaged files
+// refused), saving (also where it cannot be saved), the title, the unsaved-work
+// flag that the quit check reads and the question before unsaved work goes,
+// the marks of what played, the notice of a silent preview and the batch
+// dialog's report.
 #include "ArpPageRig.h"
 
 #include "arpeggio/ArpBatchConvertWindow.h"
 #include "arpeggio/panels/ArpMoreCtrls.h"
 #include "arpeggio/panels/ArpSynthCtrls.h"
+#include "release/ui/MyListItem.h"
 #include "support/UnwritableFiles.h"
+
+#include <random>
+#include <sys/stat.h>
 
 using namespace arppage;
 using hvtest::tr;
@@ -129,6 +135,7 @@ TEST_F (ArpPageTest, TheCreateDialogMakesTheChosenTypeAndClosesOnlyThen)
 {
     REQUIRE_DISPLAY();
     page->newBasic();
+    arpModified = false; // nothing to lose: no question comes first
     click (*page->getNewButton());
     auto* dialog = openDialog<ArpCreateWindow>();
     ASSERT_NE (dialog, nullptr);
@@ -296,18 +303,90 @@ TEST_F (ArpPageTest, OpeningAFileMarksItSoThatQuittingAsks)
     EXPECT_TRUE (arpModified);
 }
 
-TEST_F (ArpPageTest, AThreeByteFileChangesNothingAndSaysNothing)
+namespace
 {
-    page->newStep();
-    arpModified = false;
-    const auto before = writeArpFile (data());
-    EXPECT_FALSE (page->openFile (writeFile (dir.child ("Tiny.arp"), { 'M', 'A', 'R' }), false));
-    hvtest::pumpMessages (20);
-    EXPECT_EQ (hvtest::openAlertWindow(), nullptr);
-    EXPECT_EQ (writeArpFile (data()), before);
-    EXPECT_FALSE (arpModified);
-    EXPECT_TRUE (page->getFilePath().isEmpty());
+struct DamagedCase
+{
+    const char* name;
+    Bytes bytes;
+    const char* reason; // null: the file opens
+    bool pipe = false; // a named pipe instead of a file
+};
+
+void PrintTo (const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
+Bytes cutTo (Bytes bytes, size_t size)
+{
+    bytes.resize (size);
+    return bytes;
 }
+
+Bytes randomBytes (size_t size)
+{
+    std::mt19937 generator (7);
+    Bytes bytes (size);
+    for (auto& b : bytes)
+        b = uint8_t (generator());
+    return bytes;
+}
+
+class ArpDamagedFiles : public ArpPageTest, public ::testing::WithParamInterface<DamagedCase>
+{
+};
+} // namespace
+
+// A file the page cannot read whole is refused with its name and why, before
+// anything is asked; the arpeggio, its file and its flag stay as they were.
+TEST_P (ArpDamagedFiles, AreRefusedWithTheirNameAndWhyAndThePageStays)
+{
+    REQUIRE_DISPLAY();
+    const auto& c = GetParam();
+    const auto mine = dir.child ("Mine.arp");
+    ASSERT_TRUE (page->openFile (writeFile (mine, stepFile (12)), false));
+    page->getStepCountEditor()->setText ("7", false);
+    page->textEditorReturnKeyPressed (*page->getStepCountEditor());
+    const auto before = writeArpFile (data());
+
+    const auto damaged = dir.child (juce::String (c.name) + ".arp");
+    if (c.pipe)
+        ASSERT_EQ (::mkfifo (damaged.getFullPathName().toRawUTF8(), 0600), 0);
+    else
+        writeFile (damaged, c.bytes);
+    const bool opened = page->openFile (damaged.getFullPathName(), false);
+    if (c.reason == nullptr)
+    {
+        // The old format still opens, once the edits may go.
+        ASSERT_TRUE (hvtest::pumpUntil ([] { return hvtest::openAlertWindow() != nullptr; }));
+        EXPECT_EQ (boxText(), tr ("Confirm") + ". " + tr ("File_Not_Save"));
+        hvtest::alertButton (*hvtest::openAlertWindow(), tr ("YES"))->triggerClick();
+        settle();
+        EXPECT_TRUE (opened);
+        EXPECT_EQ (data().parameters.type, arpStep);
+        EXPECT_EQ (data().parameters.stepCount, 1);
+        EXPECT_EQ (page->getFilePath(), damaged.getFullPathName());
+        return;
+    }
+    EXPECT_FALSE (opened);
+    ASSERT_TRUE (hvtest::pumpUntil ([] { return hvtest::openAlertWindow() != nullptr; }));
+    EXPECT_EQ (boxText(), tr ("Error") + ". " + tr ("Release_Warning_File_Error_Part1") + damaged.getFullPathName()
+                              + tr ("Release_Warning_File_Error_Part2") + "\n" + tr (c.reason));
+    hvtest::closeAllAlertWindows();
+    EXPECT_EQ (writeArpFile (data()), before);
+    EXPECT_EQ (page->getFilePath(), mine.getFullPathName()) << "a save still goes to the file shown";
+    EXPECT_EQ (page->getTitleLabel()->getText(), "Mine");
+    EXPECT_TRUE (arpModified);
+    EXPECT_EQ (page->getStepCountEditor()->getText(), "7");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Files, ArpDamagedFiles,
+    ::testing::Values (DamagedCase { "ThreeBytes", { 'M', 'A', 'R' }, "File_Cut_Short_Hint" },
+                       DamagedCase { "ThousandRandomBytes", randomBytes (1000), "Format_Error" },
+                       DamagedCase { "CutTo50", cutTo (stepFile (16), 50), "File_Cut_Short_Hint" },
+                       DamagedCase { "CutTo20", cutTo (stepFile (16), 20), "File_Cut_Short_Hint" },
+                       DamagedCase { "Pipe", {}, "Unknown_Error", true },
+                       DamagedCase { "OldTenByteFormat", { 1, 0, 0, 0, 100, 100, 0, 0, 1, 0 }, nullptr }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (ArpPageTest, AMissingFileIsToldAsThePageOrTheReleasePageSaysIt)
 {
@@ -363,6 +442,7 @@ TEST_F (ArpPageTest, OpeningAPhraseFileLeavesNoEarlierMidiFileInThePanel)
     ASSERT_TRUE (page->saveTo (phraseFile.getFullPathName()));
 
     page->newStep();
+    arpModified = false;
     ASSERT_TRUE (page->openFile (phraseFile.getFullPathName(), false));
     EXPECT_TRUE (page->getPhrasePanel()->isVisible());
     EXPECT_TRUE (page->getPhrasePanel()->getMidiName().isEmpty());
@@ -464,13 +544,23 @@ TEST_F (ArpPageTest, TheBatchDialogConvertsTheChosenFolderIntoANewFolderEachTime
     EXPECT_EQ (batch->getFolderLabel()->getText(), source.getFullPathName());
     EXPECT_EQ (juce::File (getArpFolder()), source);
 
+    EXPECT_EQ (batch->getHintLabel()->getText(), tr ("Arp_Batch_Hint"));
+    EXPECT_TRUE (batch->getReportLabel()->getText().isEmpty());
     click (*batch->getOkButton());
-    EXPECT_EQ (openDialog<ArpBatchConvertWindow>(), nullptr);
     const auto first = source.getChildFile ("20250101120000");
     EXPECT_TRUE (first.getChildFile ("Riff.arp").existsAsFile());
     EXPECT_TRUE (first.getChildFile ("Old.arp").existsAsFile());
     EXPECT_EQ (first.findChildFiles (juce::File::findFiles, false, "*").size(), 2);
     EXPECT_FALSE (arpModified) << "the open arpeggio is not touched";
+
+    // The dialog stays with its report until it is closed.
+    ASSERT_EQ (openDialog<ArpBatchConvertWindow>(), batch);
+    EXPECT_EQ (batch->getReportLabel()->getText(),
+               tr ("Arp_Batch_Written") + "2\n" + tr ("Arp_Batch_Output_Folder") + "20250101120000\n"
+                   + tr ("Arp_Batch_Skipped_Not_Convertible") + "1");
+    EXPECT_EQ (batch->getCancelButton()->getText(), tr ("Finish"));
+    click (*batch->getCancelButton());
+    EXPECT_EQ (openDialog<ArpBatchConvertWindow>(), nullptr);
 
     // Again within the same second: the first folder stays, the second goes beside it.
     click (*page->getBatchButton());
@@ -482,6 +572,8 @@ TEST_F (ArpPageTest, TheBatchDialogConvertsTheChosenFolderIntoANewFolderEachTime
     click (*batch->getOkButton());
     EXPECT_TRUE (first.getChildFile ("Riff.arp").existsAsFile());
     EXPECT_TRUE (source.getChildFile ("20250101120000(1)").getChildFile ("Riff.arp").existsAsFile());
+    EXPECT_TRUE (batch->getReportLabel()->getText().contains ("20250101120000(1)"));
+    click (*batch->getCancelButton());
 
     // Cancel closes without converting.
     click (*page->getBatchButton());
@@ -490,4 +582,273 @@ TEST_F (ArpPageTest, TheBatchDialogConvertsTheChosenFolderIntoANewFolderEachTime
     click (*batch->getCancelButton());
     EXPECT_EQ (openDialog<ArpBatchConvertWindow>(), nullptr);
     EXPECT_FALSE (source.getChildFile ("20250101120000(2)").exists());
+}
+
+TEST_F (ArpPageTest, TheBatchReportNamesEveryReasonThatOccurred)
+{
+    // In a fixed order, each with its count; a name written twice is one file.
+    ArpBatchResult counted;
+    counted.outputFolder = dir.child ("20250101120000(1)").getFullPathName();
+    counted.written = { "a.arp", "b.arp", "a.arp" };
+    counted.tooManySteps = 4;
+    counted.noNotes = 2;
+    counted.notWritten = 1;
+    EXPECT_EQ (ArpBatchConvertWindow::reportText (counted),
+               tr ("Arp_Batch_Written") + "2\n" + tr ("Arp_Batch_Output_Folder") + "20250101120000(1)\n"
+                   + tr ("Arp_Batch_Skipped_Too_Many_Steps") + "4\n" + tr ("Arp_Batch_Skipped_No_Notes") + "2\n"
+                   + tr ("Arp_Batch_Skipped_Not_Written") + "1");
+
+    // No output folder could be made: nothing was written anywhere.
+    EXPECT_EQ (ArpBatchConvertWindow::reportText (ArpBatchResult()), tr ("Save_Failed"));
+}
+
+// --- Unsaved work before another document --------------------------------------------
+
+namespace
+{
+// The ways the page is left for another document.
+enum class Way
+{
+    titleOpen,
+    titleNew,
+    frontPhrase,
+    frontOpen,
+    releaseList,
+    commandLine
+};
+
+struct WayCase
+{
+    Way way;
+    const char* name;
+};
+
+void PrintTo (const WayCase& c, std::ostream* os) { *os << c.name; }
+
+class ArpUnsavedWork : public ArpPageTest, public ::testing::WithParamInterface<WayCase>
+{
+protected:
+    // Answers the question on screen with the button.
+    static void answer (const char* buttonKey)
+    {
+        ASSERT_TRUE (hvtest::pumpUntil ([] { return hvtest::openAlertWindow() != nullptr; }));
+        EXPECT_EQ (boxText(), tr ("Confirm") + ". " + tr ("File_Not_Save"));
+        auto* button = hvtest::alertButton (*hvtest::openAlertWindow(), tr (buttonKey));
+        ASSERT_NE (button, nullptr);
+        button->triggerClick();
+        settle();
+        EXPECT_EQ (hvtest::openAlertWindow(), nullptr);
+    }
+};
+} // namespace
+
+TEST_P (ArpUnsavedWork, IsAskedAboutAndKeptOnNoOrLeftOnYes)
+{
+    REQUIRE_DISPLAY();
+    const auto way = GetParam().way;
+    hvtest::ChooserStandIn chooser;
+    const auto other = writeFile (dir.child ("Other.arp"), stepFile (9));
+    const auto midi = writeFile (dir.child ("Riff.mid"), riff());
+    const bool fromFront = way == Way::frontPhrase || way == Way::frontOpen;
+    if (fromFront)
+    {
+        // Before the first arpeggio only the synth controls edit the one the page holds.
+        page->showSynthControls();
+        auto* controls = openDialog<ArpSynthCtrls>();
+        ASSERT_NE (controls, nullptr);
+        controls->getRatchetSlider()->setValue (40.0, juce::sendNotificationSync);
+        closeOverlayDialog (overlays().back());
+        ASSERT_TRUE (page->getFrontPage()->isVisible());
+    }
+    else
+    {
+        page->newStep();
+        page->getStepCountEditor()->setText ("5", false);
+        page->textEditorReturnKeyPressed (*page->getStepCountEditor());
+    }
+    ASSERT_TRUE (arpModified);
+    const auto edited = writeArpFile (data());
+
+    auto leave = [&] {
+        if (way == Way::titleOpen || way == Way::frontOpen)
+            chooser.answer (juce::File (other));
+        else if (way == Way::frontPhrase)
+            chooser.answer (juce::File (midi));
+        switch (way)
+        {
+            case Way::titleOpen: click (*page->getOpenButton()); break;
+            case Way::titleNew: click (*page->getNewButton()); break;
+            case Way::frontPhrase: click (*page->getFrontPage()->getPhraseButton()); break;
+            case Way::frontOpen: click (*page->getFrontPage()->getOpenButton()); break;
+            case Way::releaseList:
+            {
+                // A double-click on the arpeggio's row of the Release page's content list.
+                main->setPage (4);
+                MyListItem row (0, std::make_shared<RefFileInfoBase> ("Other", other));
+                row.mouseDoubleClick (hvtest::mouseEvent (row, { 5.0f, 5.0f }));
+                break;
+            }
+            case Way::commandLine: main->openFile ("\"" + other + "\""); break;
+        }
+    };
+
+    // No: the arpeggio stays, edits and all, and nothing was asked for.
+    leave();
+    answer ("NO");
+    EXPECT_EQ (writeArpFile (data()), edited);
+    EXPECT_TRUE (arpModified);
+    EXPECT_TRUE (chooser.requests.empty());
+    EXPECT_EQ (openDialog<ArpCreateWindow>(), nullptr);
+    EXPECT_EQ (page->getFrontPage()->isVisible(), fromFront);
+    if (way == Way::releaseList)
+        EXPECT_EQ (currentMainPage, 4) << "the Release page stays";
+
+    // Yes: the way goes on.
+    chooser.answers.clear();
+    leave();
+    answer ("YES");
+    if (way == Way::titleNew)
+        EXPECT_NE (openDialog<ArpCreateWindow>(), nullptr);
+    else if (way == Way::frontPhrase)
+        EXPECT_EQ (data().parameters.type, arpPhrase);
+    else
+    {
+        EXPECT_EQ (data().parameters.stepCount, 9);
+        EXPECT_EQ (page->getFilePath(), other);
+    }
+    EXPECT_FALSE (page->getFrontPage()->isVisible());
+    if (way == Way::releaseList || way == Way::commandLine)
+        EXPECT_EQ (currentMainPage, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ways, ArpUnsavedWork,
+                          ::testing::Values (WayCase { Way::titleOpen, "TitleBarOpen" },
+                                             WayCase { Way::titleNew, "TitleBarNew" },
+                                             WayCase { Way::frontPhrase, "FrontPageMidiConversion" },
+                                             WayCase { Way::frontOpen, "FrontPageOpen" },
+                                             WayCase { Way::releaseList, "ReleasePageList" },
+                                             WayCase { Way::commandLine, "AnotherCopysRequest" }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (ArpPageTest, WithNothingUnsavedTheReleasePageOpensAnArpeggioAtOnce)
+{
+    const auto other = writeFile (dir.child ("Other.arp"), stepFile (9));
+    main->setPage (4);
+    main->openFileGuarded (".arp", other);
+    EXPECT_EQ (currentMainPage, 2);
+    EXPECT_EQ (data().parameters.stepCount, 9);
+    EXPECT_EQ (page->getFilePath(), other);
+    EXPECT_EQ (hvtest::openAlertWindow(), nullptr);
+
+    // A damaged one is refused there with its name, and the Release page stays.
+    if (! hvtest::hasDisplay())
+        return;
+    arpModified = false;
+    const auto cut = writeFile (dir.child ("Cut.arp"), cutTo (stepFile (16), 50));
+    main->setPage (4);
+    main->openFileGuarded (".arp", cut);
+    ASSERT_TRUE (hvtest::pumpUntil ([] { return hvtest::openAlertWindow() != nullptr; }));
+    EXPECT_TRUE (boxText().contains (cut));
+    hvtest::closeAllAlertWindows();
+    EXPECT_EQ (currentMainPage, 4);
+    EXPECT_EQ (page->getFilePath(), other);
+}
+
+// --- What played, and why nothing sounds ------------------------------------------------
+
+namespace
+{
+int playingColumns (ArpMatrix& matrix)
+{
+    int playing = 0;
+    for (int i = 0; i < matrix.getNumColumns(); ++i)
+        playing += matrix.getColumn (i)->isPlaying() ? 1 : 0;
+    return playing;
+}
+} // namespace
+
+TEST_F (ArpPageTest, ThePlayingMarkGoesWhenThePreviewStopsAndWithTheArpeggio)
+{
+    page->newStep();
+    data().steps[0].noteMask.set (1);
+    auto& matrix = *page->getMatrix();
+
+    // A real preview: the mark follows the steps, Stop takes it away.
+    page->getKeyboard()->setKeyState (60, 100, false);
+    click (*page->getPreviewButton());
+    ASSERT_TRUE (hvtest::pumpUntil ([&] { return playingColumns (matrix) == 1; }));
+    click (*page->getStopButton());
+    EXPECT_EQ (playingColumns (matrix), 0);
+    page->getKeyboard()->setKeyState (60, 0, false);
+
+    // A mark the player left (as it reports a step) does not reach the next arpeggio.
+    for (auto replace : { std::function<void()> ([this] { page->newStep(); }),
+                          std::function<void()> ([this] {
+                              page->openFile (writeFile (dir.child ("Next.arp"), stepFile (8)), false);
+                          }) })
+    {
+        page->stepChanged (3);
+        ASSERT_EQ (playingColumns (matrix), 1);
+        arpModified = false;
+        replace();
+        EXPECT_EQ (playingColumns (matrix), 0);
+    }
+}
+
+TEST_F (ArpPageTest, ALoadedPhraseStartsTheDialAndTheBarAtTheBeginning)
+{
+    smf::Track t;
+    for (int i = 0; i < 16; ++i)
+        t.note (i * 240, 200, 0, 60 + i % 5, 90);
+    const auto first = writeFile (dir.child ("First.mid"), smf::file (480, { t }));
+    const auto second = writeFile (dir.child ("Second.mid"), riff());
+    auto* panel = page->getPhrasePanel();
+
+    ASSERT_TRUE (page->newPhraseFromMidi (first));
+    EXPECT_EQ (panel->getPositionLabel()->getText(), tr ("Arp_Phrase_Bar") + "01:01") << "not blank before the first play";
+    ASSERT_TRUE (page->saveTo (dir.child ("Phrase.arp").getFullPathName()));
+
+    const std::pair<const char*, std::function<void()>> loads[] = {
+        { "another MIDI file", [&] { ASSERT_TRUE (page->newPhraseFromMidi (second)); } },
+        { "a phrase file", [&] { ASSERT_TRUE (page->openFile (dir.child ("Phrase.arp").getFullPathName(), false)); } },
+    };
+    for (const auto& [what, load] : loads)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (page->newPhraseFromMidi (first));
+        panel->setPosition (2.5f); // as the player reports it
+        ASSERT_GT (panel->getPlayedFraction(), 0.2f);
+        arpModified = false;
+        load();
+        EXPECT_EQ (panel->getPlayedFraction(), 0.0f);
+        const auto top = juce::Point<int> (ArpPhraseLayer::ringCentreX, ArpPhraseLayer::ringCentreY - (int) ArpPhraseLayer::ringRadius);
+        EXPECT_EQ (panel->getMarker()->getBounds().getCentre(), top);
+    }
+    // A MIDI file shows its first beat; a phrase file has none to show.
+    EXPECT_TRUE (panel->getPositionLabel()->getText().isEmpty());
+    ASSERT_TRUE (page->newPhraseFromMidi (second));
+    EXPECT_EQ (panel->getPositionLabel()->getText(), tr ("Arp_Phrase_Bar") + "01:01");
+}
+
+TEST_F (ArpPageTest, TheNoticeOfASilentPreviewFollowsTheMidiOutputs)
+{
+    auto& midi = rig->midi();
+    auto* notice = page->getOutputNotice();
+    ASSERT_NE (notice, nullptr);
+    EXPECT_EQ (notice->getText(), tr ("Arp_No_MIDI_Output_Hint"));
+    ASSERT_TRUE (midi.isOutputOpen());
+    settle();
+    EXPECT_FALSE (notice->isVisible());
+
+    midi.closeAllDevices (false);
+    EXPECT_TRUE (hvtest::pumpUntil ([notice] { return notice->isVisible(); })) << "the output closed";
+    midi.openDevice (false, hvtest::SimulatedKeyboard::defaultPortName);
+    EXPECT_TRUE (hvtest::pumpUntil ([notice] { return ! notice->isVisible(); })) << "the output opened";
+
+    // Away from the page it is not followed; back on it, it is right at once.
+    main->setPage (1);
+    midi.closeAllDevices (false);
+    main->setPage (2);
+    EXPECT_TRUE (notice->isVisible());
+    midi.openDevice (false, hvtest::SimulatedKeyboard::defaultPortName);
 }

@@ -427,6 +427,7 @@ TEST_F (ArpPageTest, ProModeOpensOverTheWindowAndBackReturnsToTheStepView)
 TEST_F (ArpPageTest, TheControlDialogsOpenWithTheirTitles)
 {
     page->newBasic();
+    arpModified = false; // nothing unsaved: New opens its dialog without a question
     const std::pair<juce::Button*, const char*> buttons[] = { { page->getSynthButton(), "Controls" },
                                                               { page->getMoreCtrlsButton(), "Controls" },
                                                               { page->getBatchButton(), "Convert" },
@@ -489,6 +490,7 @@ TEST_F (ArpPageTest, APhraseFromAMidiFileIsSetPlayedSavedAndOpenedAgainEqual)
     EXPECT_FALSE (arpModified);
 
     page->newStep();
+    arpModified = false; // nothing unsaved: Open asks no question
     chooser.answer (target);
     click (*page->getOpenButton());
     EXPECT_EQ (page->getFilePath(), target.getFullPathName());

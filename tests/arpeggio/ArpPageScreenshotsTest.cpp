@@ -1,6 +1,7 @@
 // Pictures of the Arpeggio page in all eight languages: the front page, the
-// create dialog, the step, basic and phrase views and the batch dialog, as the
-// main window shows them. Kept in HV_SNAPSHOT_DIR when set. Every caption
+// create dialog, the step, basic and phrase views (also right after a load),
+// the notice of a missing MIDI output and the batch dialog before and after
+// its report, as the main window shows them. Kept in HV_SNAPSHOT_DIR when set. Every caption
 // drawn fits its box whole, and a few pixels that only the right layout puts
 // there are checked.
 #include "ArpPageRig.h"
@@ -117,6 +118,56 @@ TEST_P (ArpPagePictures, BatchDialog)
     batch->buttonClicked (batch->getFolderButton());
     keep ("batch");
     EXPECT_EQ (batch->getFolderLabel()->getText(), "/home/user/Arpeggios");
+}
+
+TEST_P (ArpPagePictures, BatchDialogReport)
+{
+    hvtest::ChooserStandIn chooser;
+    const auto source = dir.child ("Phrases");
+    ASSERT_TRUE (source.createDirectory());
+    writeFile (source.getChildFile ("Riff.mid"), smf::file (480, { evenNotes (8, 240, 0) }));
+    writeFile (source.getChildFile ("Song.mid"), smf::file (480, { evenNotes (80, 120, 0) }));
+    writeFile (source.getChildFile ("Empty.mid"), smf::file (480, { smf::Track() }));
+    writeFile (source.getChildFile ("readme.txt"), { 'x' });
+    page->newBasic();
+    page->showBatchWindow();
+    auto* batch = openDialog<ArpBatchConvertWindow>();
+    ASSERT_NE (batch, nullptr);
+    batch->setClock ([] { return std::string ("20250101120000"); });
+    chooser.answer (source);
+    batch->buttonClicked (batch->getFolderButton());
+    batch->buttonClicked (batch->getOkButton());
+    keep ("batch_report");
+    EXPECT_EQ (batch->getReportLabel()->getText().upToFirstOccurrenceOf ("\n", false, false),
+               hvtest::tr ("Arp_Batch_Written") + "1");
+}
+
+TEST_P (ArpPagePictures, PhraseViewAfterLoading)
+{
+    smf::Track t;
+    t.tempo (0, 500000);
+    for (int i = 0; i < 16; ++i)
+        t.note (i * 240, 200, 0, 60 + i % 7, 90);
+    ASSERT_TRUE (page->newPhraseFromMidi (writeFile (dir.child ("First.mid"), smf::file (480, { t }))));
+    page->getPhrasePanel()->setPosition (1.3f);
+    ASSERT_TRUE (page->newPhraseFromMidi (writeFile (dir.child ("Second Riff.mid"), smf::file (480, { t }))));
+    const auto picture = keep ("phrase_loaded");
+    EXPECT_EQ (page->getPhrasePanel()->getPositionLabel()->getText(), hvtest::tr ("Arp_Phrase_Bar") + "01:01");
+    // Along the ring right of the marker at the top: no red of a played arc.
+    EXPECT_EQ (hvtest::countPixels (picture, { pageX + 360, 40 + 140, 100, 60 }, juce::Colour (0xFFBC3D59), 10), 0)
+        << "no played part of the ring";
+}
+
+TEST_P (ArpPagePictures, NoMidiOutputNotice)
+{
+    page->newStep();
+    rig->midi().closeAllDevices (false);
+    ASSERT_TRUE (hvtest::pumpUntil ([this] { return page->getOutputNotice()->isVisible(); }));
+    const auto picture = keep ("no_output");
+    EXPECT_GT (hvtest::countPixels (picture, page->getOutputNotice()->getBounds().translated (pageX, 0),
+                                    juce::Colour (0xFFBC3D59), 60),
+               30)
+        << "the notice is drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P (Languages, ArpPagePictures, ::testing::Range (1, 9),

@@ -1,6 +1,7 @@
 // The batch conversion of a folder: which files give an ".arp" file and what it
-// holds, name clashes, a second run within the same second, and the songs of
-// Debian's openttd-openmsx.
+// holds, why the others do not (named pipes among them, never waited on), name
+// clashes, a second run within the same second, and the songs of Debian's
+// openttd-openmsx.
 #include "arpeggio/core/ArpBatchConvert.h"
 
 #include "arpeggio/core/ArpFile.h"
@@ -10,6 +11,11 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
 
 namespace
 {
@@ -106,6 +112,45 @@ TEST_F (ArpBatch, FilesThatDoNotConvertAreMissingAndNothingElseHappens)
 
     const auto result = convertArpFolder (dir.file().getFullPathName(), stamp);
     EXPECT_EQ (namesIn (juce::File (result.outputFolder)), juce::StringArray ({ "Fine.arp" }));
+}
+
+TEST_F (ArpBatch, EveryFilePassedOverIsCountedByItsReason)
+{
+    // Nine eighths on 16 steps: 144 notes in one channel.
+    smf::Track chords;
+    for (int step = 0; step < 16; ++step)
+        for (int n = 0; n < 9; ++n)
+            chords.note (step * 240, 240, 0, 48 + n * 2, 90);
+    auto cut = legacyArp (3);
+    cut.pop_back();
+    write (dir.child ("Good.mid"), midiFile (8, 240));
+    write (dir.child ("Old.arp"), legacyArp (2));
+    write (dir.child ("Long.mid"), midiFile (80, 120));
+    write (dir.child ("Chords.mid"), smf::file (480, { chords }));
+    write (dir.child ("Silent.mid"), smf::file (480, { smf::Track() }));
+    write (dir.child ("Header.mid"), { 'M', 'T', 'h', 'd' });
+    write (dir.child ("Cut.arp"), cut);
+    write (dir.child ("notes.txt"), { 'h', 'i' });
+    // A named pipe with no writer: a plain open of it would wait for ever.
+    ASSERT_EQ (::mkfifo (dir.child ("Pipe.mid").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::mkfifo (dir.child ("Pipe.arp").getFullPathName().toRawUTF8(), 0600), 0);
+
+    // On a thread of its own, so that a read that blocks fails the test instead of the run.
+    auto done = std::make_shared<std::promise<ArpBatchResult>>();
+    auto answered = done->get_future();
+    std::thread ([folder = dir.file().getFullPathName(), done] { done->set_value (convertArpFolder (folder, stamp)); })
+        .detach();
+    ASSERT_EQ (answered.wait_for (std::chrono::seconds (30)), std::future_status::ready) << "a pipe blocked the batch";
+    const auto result = answered.get();
+
+    EXPECT_EQ (namesIn (juce::File (result.outputFolder)), juce::StringArray ({ "Good.arp", "Old.arp" }));
+    EXPECT_EQ (result.filesWritten(), 2);
+    EXPECT_EQ (result.tooManySteps, 1);
+    EXPECT_EQ (result.tooManyNotes, 1);
+    EXPECT_EQ (result.noNotes, 1);
+    EXPECT_EQ (result.notConvertible, 5) << "the text, the bare header, the cut file and both pipes";
+    EXPECT_EQ (result.notWritten, 0);
+    EXPECT_EQ (result.skipped(), 8);
 }
 
 TEST_F (ArpBatch, OfTwoFilesOfOneNameTheLaterInTheListWins)

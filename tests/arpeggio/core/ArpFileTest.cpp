@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -328,3 +330,121 @@ TEST (ArpFile, SpoiltCountsStayInsideTheTables)
     }
 }
 } // namespace
+
+namespace
+{
+// A good step file of 16 steps (172 bytes) and a phrase of three events.
+Bytes goodStepFile()
+{
+    ArpData data;
+    data.parameters.stepCount = 16;
+    data.steps[0].noteMask.set (1);
+    return writeArpFile (data);
+}
+
+Bytes goodPhraseFile()
+{
+    ArpData data;
+    data.parameters.type = arpPhrase;
+    const ArpPhraseEvent entries[] = { event (0, 60), event (2, 64), event (5, 67), event (8, 0) };
+    data.setPhrase (entries, 4);
+    return writeArpFile (data);
+}
+
+Bytes cutTo (Bytes bytes, size_t size)
+{
+    bytes.resize (size);
+    return bytes;
+}
+
+// The same bytes every run.
+Bytes randomBytes (size_t size)
+{
+    std::mt19937 generator (55);
+    Bytes bytes (size);
+    for (auto& b : bytes)
+        b = uint8_t (generator());
+    return bytes;
+}
+
+Bytes globWith (size_t at, uint8_t value)
+{
+    Bytes glob = hex (defaultGlob);
+    glob[at] = value;
+    return glob;
+}
+
+struct WholeCase
+{
+    const char* name;
+    Bytes bytes;
+    ArpFileProblem problem;
+};
+
+void PrintTo (const WholeCase& c, std::ostream* os) { *os << c.name; }
+
+class ArpFileWhole : public testing::TestWithParam<WholeCase>
+{
+};
+} // namespace
+
+// What the reader would fill with defaults is refused, and why; what reads
+// whole gives the reader's own record.
+TEST_P (ArpFileWhole, ReadWholeOrRefusedWithTheReason)
+{
+    const auto& c = GetParam();
+    std::unique_ptr<uint8_t[]> copy (new uint8_t[std::max<size_t> (c.bytes.size(), 1)]);
+    std::copy (c.bytes.begin(), c.bytes.end(), copy.get());
+    ArpFileProblem problem = ArpFileProblem::none;
+    const auto whole = readWholeArpFile (copy.get(), c.bytes.size(), problem);
+    EXPECT_EQ (problem, c.problem);
+    EXPECT_EQ (whole != nullptr, c.problem == ArpFileProblem::none);
+    if (whole != nullptr)
+    {
+        const auto lenient = readExact (c.bytes);
+        ASSERT_NE (lenient, nullptr);
+        EXPECT_EQ (writeArpFile (*whole), writeArpFile (*lenient));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, ArpFileWhole,
+    testing::Values (
+        WholeCase { "Empty", {}, ArpFileProblem::cutShort },
+        WholeCase { "ThreeBytes", hex ("4D 41 52"), ArpFileProblem::cutShort },
+        WholeCase { "OnlyTheTag", tag ("MARP"), ArpFileProblem::cutShort },
+        WholeCase { "ThousandRandomBytes", randomBytes (1000), ArpFileProblem::damaged },
+        WholeCase { "StepFileCutTo50", cutTo (goodStepFile(), 50), ArpFileProblem::cutShort },
+        WholeCase { "StepFileCutTo20", cutTo (goodStepFile(), 20), ArpFileProblem::cutShort },
+        WholeCase { "StepFileCutAfterTheBlock", cutTo (goodStepFile(), 36), ArpFileProblem::cutShort },
+        WholeCase { "StepFileCutInAChunkHeader", cutTo (goodStepFile(), 40), ArpFileProblem::cutShort },
+        WholeCase { "PhraseFileCutBeforeTheClosingSlot", cutTo (goodPhraseFile(), 68), ArpFileProblem::cutShort },
+        // Whole chunks, and a right header length, with less than the block counts.
+        WholeCase { "StepChunkShorterThanTheCount",
+                    arpFile (chunk ("GLOB", globWith (12, 4)) + chunk ("STEP", hex ("00 00 03 20 30 00 07 00"))),
+                    ArpFileProblem::damaged },
+        WholeCase { "PhraseChunkWithoutItsClosingSlot",
+                    arpFile (chunk ("GLOB", globWith (0, arpPhrase)) + chunk ("PHAS", {})), ArpFileProblem::damaged },
+        WholeCase { "PhraseSlotsPastTheTable",
+                    arpFile (chunk ("GLOB", [] { auto g = globWith (0, arpPhrase); g[13] = 200; return g; }())
+                             + chunk ("PHAS", Bytes (200 * 8, 0))),
+                    ArpFileProblem::damaged },
+        WholeCase { "NoParameterBlock", arpFile (chunk ("XTRA", hex ("01 02"))), ArpFileProblem::damaged },
+        WholeCase { "TypeNoArpeggioHas", arpFile (chunk ("GLOB", globWith (0, 9)) + chunk ("STEP", {})),
+                    ArpFileProblem::damaged },
+        WholeCase { "StepsBeforeTheirBlock",
+                    arpFile (chunk ("STEP", Bytes (16, 0)) + chunk ("GLOB", globWith (12, 2))), ArpFileProblem::damaged },
+        WholeCase { "LegacyCountAndSizeDisagree", hex ("01 00 00 00 05 50 40 00 03 00 00 00"), ArpFileProblem::damaged },
+        WholeCase { "LegacyCountPastTheStepCount", [] { Bytes b (2 + 200 * 8, 0); b[0] = 200; return b; }(),
+                    ArpFileProblem::damaged },
+        // These read whole.
+        WholeCase { "LegacyTenBytes", hex ("01 00 00 00 05 50 40 00 03 00"), ArpFileProblem::none },
+        WholeCase { "GoodStepFile", goodStepFile(), ArpFileProblem::none },
+        WholeCase { "GoodPhraseFile", goodPhraseFile(), ArpFileProblem::none },
+        WholeCase { "BasicFileWithoutTables", arpFile (chunk ("GLOB", globWith (0, arpDown))), ArpFileProblem::none },
+        WholeCase { "ShortParameterBlock",
+                    arpFile (chunk ("GLOB", hex ("02 02 00 00 64 32 00 01 01 64 01 7F 00 01 3C 00"))),
+                    ArpFileProblem::none },
+        WholeCase { "UnknownChunkPassedOver", arpFile (chunk ("GLOB", hex (defaultGlob)) + chunk ("STEP", {}) + chunk ("XTRA", hex ("FF"))),
+                    ArpFileProblem::none }),
+    [] (const auto& info) { return std::string (info.param.name); });
