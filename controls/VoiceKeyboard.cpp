@@ -104,7 +104,8 @@ void VoiceKeyboard::layoutKeys()
             key->setBounds (x, 0, (int) (whitePitch * scale), whiteHeight);
             key->setTextColour (juce::Colours::black);
             key->setToggledTextColour (juce::Colours::black);
-            key->setTextOffset (0, 16);
+            // The caption (a kit key's split count) below the black keys' ends, clear of them.
+            key->setTextOffset (0, 31);
             if (note % 12 == 0)
             {
                 octaveC = x;

@@ -50,6 +50,10 @@ void ArpBasicSelect::buildControls()
         button->setBounds (basicCentres[i].x - 90, basicCentres[i].y - 100, 180, 200);
         button->setFont (createAppFont (22.0f));
         button->setJustification (juce::Justification::centred);
+        // The caption's middle 60 pixels below the button's: its box (60 high,
+        // centred, then moved down) stays inside the button, which would cut a
+        // taller box and pull the caption back up towards the middle.
+        button->setTextInsets (70, 5, 70, 5);
         button->setTextOffset (0, 60);
         button->setTextColour (juce::Colour (0xFF909090));
         button->setToggledTextColour (juce::Colour (0xFFFFFFFF));

@@ -45,11 +45,13 @@ ArpParameters* ArpMoreCtrls::params() const
     return data != nullptr ? &data->parameters : nullptr;
 }
 
-void ArpMoreCtrls::addLabel (const char* key, juce::Point<int> centre, int justification)
+CustomLabel& ArpMoreCtrls::addLabel (const char* key, juce::Rectangle<int> bounds, int justification)
 {
-    auto label = makeArpLabel (key, centredAt (centre, 80, 22), fontHeight, justification, grey);
-    addAndMakeVisible (*label);
+    auto label = makeArpLabel (key, bounds, fontHeight, justification, grey);
+    auto& shown = *label;
+    addAndMakeVisible (shown);
     decorations.push_back (std::move (label));
+    return shown;
 }
 
 CustomTextEditor& ArpMoreCtrls::addField (std::unique_ptr<CustomTextEditor>& field, juce::Rectangle<int> bounds,
@@ -89,37 +91,40 @@ void ArpMoreCtrls::buildControls()
     addAndMakeVisible (*typeTitle);
 
     const int right = juce::Justification::centredRight, centre = juce::Justification::centred;
-    // The rate, length and octave-mode boxes are 96 wide, not 80 or 90: the
-    // longest translations ("1/16 tresillo", "Automatisch", "Arriba-abajo")
-    // need up to 74 pixels beside the arrow.
-    addLabel ("Rate", { 52, 120 }, right);
-    auto& rate = addBox (rateBox, { 100, 105, 96, 30 }, ArpPictures::Field96);
+    // The rows keep the order and the heights they are given, but not all of
+    // their x places: the longest translations ("Comprimento", "1/16 tercina",
+    // "Automatisch", "Arriba-abajo") need their boxes 110 wide and their
+    // captions up to 96, and every caption stays a few pixels off the control
+    // beside it. So the first row is packed from the left, its fields and
+    // their "%" signs following, and in the second row the octave and
+    // velocity columns move right of the switches' captions.
+    addLabel ("Rate", { 10, 109, 86, 22 }, right);
+    auto& rate = addBox (rateBox, { 100, 105, 110, 30 }, ArpPictures::Field110);
     for (int i = 0; i < 6; ++i)
         addArpItem (rate, rateKeys[i], i + 1);
 
-    // Widened to the left, its right end where the others have theirs: "Comprimento" needs more than 80 pixels.
-    auto lengthLabel = makeArpLabel ("Length", { 192, 109, 100, 22 }, fontHeight, right, grey);
-    addAndMakeVisible (*lengthLabel);
-    decorations.push_back (std::move (lengthLabel));
-    auto& length = addBox (lengthBox, { 300, 105, 96, 30 }, ArpPictures::Field96);
+    addLabel ("Length", { 214, 109, 96, 22 }, right);
+    auto& length = addBox (lengthBox, { 314, 105, 110, 30 }, ArpPictures::Field110);
     length.setEditableText (true);
     addArpItem (length, "Auto", autoLengthId);
     // Carries a length typed into the box to the same check as the other fields.
-    lengthField = makeArpField ({ 300, 105, 96, 30 }, fontHeight, 3, "0123456789", grey);
+    lengthField = makeArpField ({ 314, 105, 110, 30 }, fontHeight, 3, "0123456789", grey);
     addChildComponent (*lengthField);
 
-    addLabel ("Gate", { 432, 120 }, right);
-    addField (gateField, { 480, 105, 80, 30 }, 3, ArpPictures::Field80);
-    addLabel ("Swing", { 632, 120 }, right);
-    addField (swingField, { 680, 105, 80, 30 }, 2, ArpPictures::Field80);
-    for (int x : { 566, 766 })
+    // The gate field is 60 wide like the other three-digit fields, which
+    // leaves its caption the room "Gate-Zeit" needs at its size.
+    addLabel ("Gate", { 428, 109, 84, 22 }, right);
+    addField (gateField, { 516, 105, 60, 30 }, 3, ArpPictures::Field60);
+    addLabel ("Swing", { 606, 109, 58, 22 }, right);
+    addField (swingField, { 668, 105, 80, 30 }, 2, ArpPictures::Field80);
+    for (int x : { 582, 754 })
     {
-        auto percent = makeArpTextLabel ("%", { x, 105, 30, 30 }, fontHeight, juce::Justification::centredLeft, grey);
+        auto percent = makeArpTextLabel ("%", { x, 105, 20, 30 }, fontHeight, juce::Justification::centredLeft, grey);
         addAndMakeVisible (*percent);
         decorations.push_back (std::move (percent));
     }
 
-    addLabel ("Play", { 166, 218 }, centre);
+    addLabel ("Play", { 86, 207, 160, 22 }, centre);
     const std::pair<ArpSwitch*, const char*> switches[] = { { &sortSwitch, "Sort" }, { &latchSwitch, "Latch" },
                                                             { &keySoundSwitch, "Key_Sound" }, { &keySyncSwitch, "Key_Sync" } };
     const juce::Point<int> switchCentres[] = { { 84, 275 }, { 240, 275 }, { 84, 334 }, { 240, 334 } };
@@ -129,31 +134,28 @@ void ArpMoreCtrls::buildControls()
         switches[i].first->setCaptionKey (switches[i].second);
     }
 
-    addLabel ("Octave", { 410, 218 }, centre);
-    addLabel ("Type", { 340, 275 }, right);
-    auto& octaveMode = addBox (octaveModeBox, { 394, 260, 96, 30 }, ArpPictures::Field96);
+    addLabel ("Octave", { 372, 207, 80, 22 }, centre);
+    addLabel ("Type", { 311, 264, 75, 22 }, right);
+    auto& octaveMode = addBox (octaveModeBox, { 390, 260, 110, 30 }, ArpPictures::Field110);
     for (int i = 0; i < 6; ++i)
         addArpItem (octaveMode, octaveModeKeys[i], i + 1);
-    addLabel ("Range", { 340, 334 }, right);
-    auto& range = addBox (octaveRangeBox, { 394, 319, 90, 30 }, ArpPictures::Field90);
+    addLabel ("Range", { 311, 323, 75, 22 }, right);
+    auto& range = addBox (octaveRangeBox, { 390, 319, 90, 30 }, ArpPictures::Field90);
     for (const char* key : { "1", "2", "3", "4" })
         addArpItem (range, key, juce::String (key).getIntValue());
 
-    auto heading = makeArpLabel ("Velocity", { 580, 207, 120, 22 }, fontHeight, centre, grey);
-    addAndMakeVisible (*heading);
-    decorations.push_back (std::move (heading));
-    // The mode box is 96 wide, not 60 ("Automatisch" needs 74 pixels beside
-    // the arrow), and the Min and Max column stands 16 pixels further right.
-    addLabel ("Type", { 502, 275 }, right);
-    auto& velocityMode = addBox (velocityModeBox, { 548, 260, 96, 30 }, ArpPictures::Field96);
+    addLabel ("Velocity", { 584, 207, 120, 22 }, centre);
+    addLabel ("Type", { 504, 264, 56, 22 }, right);
+    auto& velocityMode = addBox (velocityModeBox, { 564, 260, 110, 30 }, ArpPictures::Field110);
     for (int i = 0; i < 3; ++i)
         addArpItem (velocityMode, velocityModeKeys[i], i + 1);
-    addLabel ("Value", { 518, 334 }, right);
-    addField (valueField, { 564, 319, 60, 30 }, 3, ArpPictures::Field60);
-    addLabel ("Min", { 672, 275 }, centre);
-    addField (minField, { 718, 260, 60, 30 }, 3, ArpPictures::Field60);
-    addLabel ("Max", { 672, 334 }, centre);
-    addField (maxField, { 718, 319, 60, 30 }, 3, ArpPictures::Field60);
+    // Each of these captions shows only while its field does.
+    auto& valueCaption = addLabel ("Value", { 504, 323, 56, 22 }, right);
+    fieldCaptions[&addField (valueField, { 564, 319, 60, 30 }, 3, ArpPictures::Field60)] = &valueCaption;
+    auto& minCaption = addLabel ("Min", { 678, 264, 42, 22 }, right);
+    fieldCaptions[&addField (minField, { 724, 260, 60, 30 }, 3, ArpPictures::Field60)] = &minCaption;
+    auto& maxCaption = addLabel ("Max", { 678, 323, 42, 22 }, right);
+    fieldCaptions[&addField (maxField, { 724, 319, 60, 30 }, 3, ArpPictures::Field60)] = &maxCaption;
 }
 
 void ArpMoreCtrls::setEngine (ArpEngine* newEngine)
@@ -166,11 +168,13 @@ void ArpMoreCtrls::showVelocityFields (int mode)
 {
     if (mode < velocityAuto || mode > velocityFixed)
         return;
-    // A hidden field takes its backing picture with it.
+    // A hidden field takes its backing picture and its caption with it.
     auto showField = [this] (CustomTextEditor& field, bool visible) {
         field.setVisible (visible);
         if (auto* backing = fieldBackings[&field])
             backing->setVisible (visible);
+        if (auto* caption = fieldCaptions[&field])
+            caption->setVisible (visible);
     };
     showField (*valueField, mode == velocityFixed);
     showField (*minField, mode == velocityAsKey);

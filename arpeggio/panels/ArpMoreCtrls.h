@@ -54,13 +54,19 @@ public:
     ArpSwitch& getLatchSwitch() { return latchSwitch; }
     ArpSwitch& getKeySoundSwitch() { return keySoundSwitch; }
     ArpSwitch& getKeySyncSwitch() { return keySyncSwitch; }
+    // The caption beside a field, or null.
+    juce::Component* getFieldCaption (const CustomTextEditor* field) const
+    {
+        const auto found = fieldCaptions.find (field);
+        return found != fieldCaptions.end() ? found->second : nullptr;
+    }
 
 private:
     // The current arpeggio's parameters, or null without an engine or data.
     ArpParameters* params() const;
     void showVelocityFields (int mode);
     void showLength();
-    void addLabel (const char* key, juce::Point<int> centre, int justification);
+    CustomLabel& addLabel (const char* key, juce::Rectangle<int> bounds, int justification);
     CustomTextEditor& addField (std::unique_ptr<CustomTextEditor>& field, juce::Rectangle<int> bounds, int maxLength,
                                 const char* backing);
     CustomComboBox& addBox (std::unique_ptr<CustomComboBox>& box, juce::Rectangle<int> bounds, const char* backing);
@@ -74,7 +80,7 @@ private:
     std::unique_ptr<CustomComboBox> rateBox, lengthBox, octaveModeBox, octaveRangeBox, velocityModeBox;
     std::unique_ptr<CustomTextEditor> lengthField, gateField, swingField, valueField, minField, maxField;
     ArpSwitch sortSwitch, latchSwitch, keySoundSwitch, keySyncSwitch;
-    std::map<const CustomTextEditor*, juce::Component*> fieldBackings;
+    std::map<const CustomTextEditor*, juce::Component*> fieldBackings, fieldCaptions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ArpMoreCtrls)
 };

@@ -67,9 +67,10 @@ void ArpPhraseLayer::buildControls()
     fileNameLabel = makeArpTextLabel ({}, centredAt (w / 2.0, 58, 300, 30), 30.0f, juce::Justification::centred, white);
     // The two boxes round w * 0.42 and w * 0.58 would overlap by 11 pixels and
     // their texts run together: each keeps 10 pixels from the middle instead,
-    // the tempo ending there and the position starting there.
-    tempoLabel = makeArpTextLabel ({}, { w / 2 - 130, 85, 120, 30 }, 24.0f, juce::Justification::centredRight, grey);
-    positionLabel = makeArpTextLabel ("00:00", { w / 2 + 10, 85, 120, 30 }, 24.0f, juce::Justification::centredLeft, grey);
+    // the tempo ending there and the position starting there, and each reaches
+    // 240 pixels out over the free row ("Compasso 03:03" needs 160).
+    tempoLabel = makeArpTextLabel ({}, { w / 2 - 250, 85, 240, 30 }, 24.0f, juce::Justification::centredRight, grey);
+    positionLabel = makeArpTextLabel ("00:00", { w / 2 + 10, 85, 240, 30 }, 24.0f, juce::Justification::centredLeft, grey);
     for (auto* label : { fileNameLabel.get(), tempoLabel.get(), positionLabel.get() })
         addAndMakeVisible (*label);
 
@@ -98,17 +99,19 @@ void ArpPhraseLayer::buildControls()
     marker->setSize (23, 23);
     addAndMakeVisible (*marker);
 
-    // The trigger key's caption is 10 pixels wider, reaching left ("Tasto di
-    // attivazione" needs 124), and the mode's ends 5 pixels before its box
-    // instead of reaching 25 pixels into it ("Modalità").
+    // The captions fill the gaps between the boxes, a few pixels off each:
+    // the channel's stays inside the panel, the trigger key's takes the whole
+    // gap ("Tasto di attivazione" needs 150 pixels to stay near its size), and
+    // the mode's ends before its box instead of reaching 25 pixels into it
+    // ("Modalità").
     const struct
     {
         const char* key;
         juce::Rectangle<int> bounds;
         int justification;
-    } captions[] = { { "Channel", centredAt (50, 468, 120, 30), juce::Justification::centred },
-                     { "Trigger_Key", centredAt (290, 468, 130, 30), juce::Justification::centred },
-                     { "Mode", { 450, 453, 120, 30 }, juce::Justification::centredRight } };
+    } captions[] = { { "Channel", { 4, 453, 92, 30 }, juce::Justification::centred },
+                     { "Trigger_Key", { 214, 453, 147, 30 }, juce::Justification::centred },
+                     { "Mode", { 469, 453, 102, 30 }, juce::Justification::centredRight } };
     for (const auto& c : captions)
     {
         auto label = makeArpLabel (c.key, c.bounds, 24.0f, c.justification, grey);
@@ -116,12 +119,13 @@ void ArpPhraseLayer::buildControls()
         decorations.push_back (std::move (label));
     }
 
-    // The channel box is 100 wide, not 90: "Automatisch" needs 74 pixels beside the arrow.
+    // The channel box is 110 wide, not 90: "Automatisch" needs 88 pixels
+    // beside the arrow to stay near its size.
     for (auto* box : { &channelBox, &modeBox })
     {
         const bool channel = box == &channelBox;
-        const juce::Rectangle<int> bounds (channel ? 100 : 575, 443, channel ? 100 : 90, 50);
-        auto backing = makeArpBacking (channel ? ArpPictures::PhraseBoxWide : ArpPictures::PhraseBox, bounds);
+        const juce::Rectangle<int> bounds (channel ? 100 : 575, 443, channel ? 110 : 90, 50);
+        auto backing = makeArpBacking (channel ? ArpPictures::PhraseBox110 : ArpPictures::PhraseBox, bounds);
         addAndMakeVisible (*backing);
         decorations.push_back (std::move (backing));
         *box = makeArpComboBox (bounds, 22.0f, white);
@@ -133,8 +137,9 @@ void ArpPhraseLayer::buildControls()
     addArpItem (*modeBox, "Poly", polyId);
 
     triggerKeyButton = std::make_unique<CustomImageButton>();
-    setArpPicture (*triggerKeyButton, ArpPictures::PhraseBox, juce::Colour (0x802D9C64));
-    triggerKeyButton->setBounds (365, 443, 90, 50);
+    // 100 wide, not 90: "Quelconque" needs 82 pixels between the caption's insets.
+    setArpPicture (*triggerKeyButton, ArpPictures::PhraseBoxWide, juce::Colour (0x802D9C64));
+    triggerKeyButton->setBounds (365, 443, 100, 50);
     triggerKeyButton->setFont (createAppFont (22.0f));
     triggerKeyButton->setJustification (juce::Justification::centred);
     triggerKeyButton->setTextColour (white);

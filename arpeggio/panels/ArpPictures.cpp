@@ -91,7 +91,7 @@ void ArpComboBox::resized()
 {
     CustomComboBox::resized();
     if (textLabel != nullptr && arrowStyle)
-        textLabel->setBounds (2, 1, getWidth() - 20, getHeight() - 2);
+        textLabel->setBounds (2, 1, getWidth() - 22, getHeight() - 2); // the arrow starts 18 pixels from the right
 }
 
 std::unique_ptr<CustomComboBox> makeArpComboBox (juce::Rectangle<int> bounds, float fontHeight, juce::Colour textColour)

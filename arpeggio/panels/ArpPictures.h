@@ -22,7 +22,7 @@ inline constexpr const char* ControlsBackground = "arp_ctrl_background_png"; // 
 inline constexpr const char* Field80 = "arp_field_80_png";                   // 80 x 30
 inline constexpr const char* Field90 = "arp_field_90_png";                   // 90 x 30
 inline constexpr const char* Field60 = "arp_field_60_png";                   // 60 x 30
-inline constexpr const char* Field96 = "arp_field_96_png";                   // 96 x 30
+inline constexpr const char* Field110 = "arp_field_110_png";                 // 110 x 30
 inline constexpr const char* SwitchOff = "arp_switch_off_png";               // 135 x 40
 inline constexpr const char* SwitchOn = "arp_switch_on_png";
 
@@ -47,6 +47,7 @@ inline constexpr const char* PhraseStop = "arp_phrase_stop_png";
 inline constexpr const char* DialMarker = "arp_dial_marker_png";    // 23 x 23
 inline constexpr const char* PhraseBox = "arp_phrase_box_png";      // 90 x 50
 inline constexpr const char* PhraseBoxWide = "arp_phrase_box_wide_png"; // 100 x 50
+inline constexpr const char* PhraseBox110 = "arp_phrase_box_110_png";   // 110 x 50
 } // namespace ArpPictures
 
 // The picture as the button's face in every state; a press lays the overlay over it.
@@ -62,9 +63,9 @@ std::unique_ptr<CustomLabel> makeArpLabel (const juce::String& key, juce::Rectan
 // A label of plain text, never translated.
 std::unique_ptr<CustomLabel> makeArpTextLabel (const juce::String& text, juce::Rectangle<int> bounds, float fontHeight,
                                                int justification, juce::Colour colour);
-// A box of the panels: its text uses the width left of the arrow, where the
-// common boxes keep a margin at both sides that the panels' narrow boxes
-// cannot spare.
+// A box of the panels: its text uses the width left of the arrow, less a
+// small gap that keeps it off the arrow, where the common boxes keep a margin
+// at both sides that the panels' narrow boxes cannot spare.
 class ArpComboBox : public CustomComboBox
 {
 public:

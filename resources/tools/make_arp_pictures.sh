@@ -41,7 +41,7 @@ face arp_ctrl_background 784x368 8 "$line" "$dark" -stroke "$line" -draw "line 2
 face arp_field_80 80x30 4 "$line" "$cell"
 face arp_field_90 90x30 4 "$line" "$cell"
 face arp_field_60 60x30 4 "$line" "$cell"
-face arp_field_96 96x30 4 "$line" "$cell"
+face arp_field_110 110x30 4 "$line" "$cell"
 png arp_switch_off 135x40 -stroke "$grey" -strokewidth 1.5 -fill "$cell" -draw "roundrectangle 4.5,10.5 24.5,30.5 3,3"
 png arp_switch_on 135x40 -stroke "$green" -strokewidth 1.5 -fill "$green" -draw "roundrectangle 4.5,10.5 24.5,30.5 3,3" \
     -stroke "$white" -strokewidth 2.5 -fill none -draw "polyline 8,20 13,25 21,15"
@@ -76,7 +76,7 @@ png arp_pro_indicator 27x20 -stroke "$line" -strokewidth 1.5 -fill none -draw "r
     -stroke none -fill "$grey" -draw "circle 13.5,10 13.5,6"
 
 # Phrase panel: the dial face (its ring is drawn by the panel), play and stop
-# in its middle, the position marker and the box backings (90 x 50).
+# in its middle, the position marker and the box backings (50 high).
 png arp_dial 228x228 -stroke "$line" -strokewidth 2 -fill "$cell" -draw "circle 114,114 114,30" \
     -stroke "$line" -strokewidth 2 -draw "line 114,16 114,26" -draw "line 114,202 114,212" \
     -draw "line 16,114 26,114" -draw "line 202,114 212,114"
@@ -87,6 +87,7 @@ png arp_phrase_stop 103x103 -stroke "$red" -strokewidth 2 -fill '#3A1E25' -draw 
 png arp_dial_marker 23x23 -stroke "$white" -strokewidth 2 -fill "$red" -draw "circle 11.5,11.5 11.5,3"
 face arp_phrase_box 90x50 6 "$line" "$cell"
 face arp_phrase_box_wide 100x50 6 "$line" "$cell"
+face arp_phrase_box_110 110x50 6 "$line" "$cell"
 
 # --- The page itself -------------------------------------------------------------
 # Title bar marks: open (a folder), new (a page with a plus), save (a disk),

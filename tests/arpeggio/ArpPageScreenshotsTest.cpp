@@ -1,16 +1,16 @@
 // Pictures of the Arpeggio page in all eight languages: the front page, the
 // create dialog, the step, basic and phrase views (also right after a load),
 // the notice of a missing MIDI output and the batch dialog before and after
-// its report, as the main window shows them. Kept in HV_SNAPSHOT_DIR when set. Every caption
-// drawn fits its box whole, and a few pixels that only the right layout puts
-// there are checked.
+// its report, as the main window shows them. Kept in HV_SNAPSHOT_DIR when set.
+// Every caption drawn fits its box whole and keeps clear of the other captions
+// and of the controls beside it, and a few pixels that only the right layout
+// puts there are checked.
 #include "ArpPageRig.h"
 
 #include "arpeggio/ArpBatchConvertWindow.h"
-#include "arpeggio/ArpCaptions.h"
+#include "controls/TextFitSupport.h"
 
 using namespace arppage;
-using arpcaptions::expectCaptionsWhole;
 
 namespace
 {
@@ -18,6 +18,8 @@ const char* const languageNames[] = { "", "en", "cn", "por", "spa", "it", "nl", 
 
 // The page's own origin in the window.
 constexpr int pageX = 170;
+// The captions of the page stand among captions of one size: none shrinks by more than a fifth.
+constexpr float readableShare = 0.8f;
 
 class ArpPagePictures : public ArpPageTest, public ::testing::WithParamInterface<int>
 {
@@ -29,10 +31,18 @@ protected:
         main->languageChanged(); // as the language window tells it: the voice's name follows
     }
 
+    // The page and every dialog over it: their texts are checked, their picture kept.
     juce::Image keep (const juce::String& name)
     {
         settle();
-        expectCaptionsWhole (*main, name + " " + languageNames[GetParam()]);
+        const auto where = name + " " + languageNames[GetParam()];
+        // The front page covers the keyboard while it is shown.
+        std::vector<const juce::Component*> covered;
+        if (page->getFrontPage()->isVisible())
+            covered.push_back (page->getKeyboard());
+        hvtest::expectTextsClear (*page, where.toRawUTF8(), covered, readableShare);
+        for (auto* overlay : overlays())
+            hvtest::expectTextsClear (*overlay, where.toRawUTF8(), {}, readableShare);
         auto picture = hvtest::snapshot (*main);
         hvtest::keepPicture (picture, "arp_page_" + name + "_" + languageNames[GetParam()] + ".png");
         return picture;

@@ -41,8 +41,10 @@ void VoiceEditCommonKeyboardLayer::buildControls()
     };
 
     // Captions reach left over the free space before them, so that the
-    // long compound words of some languages stay whole and readable.
-    addSectionTitle ("Voice_Common_Keyboard_Keyboard_Title", 10, 0, 90);
+    // long compound words of some languages stay whole and readable. The
+    // section titles have their band to themselves: as wide as on the other
+    // common pages, they stay on one line at their size.
+    addSectionTitle ("Voice_Common_Keyboard_Keyboard_Title", 10, 0, 250);
     addCaption ("Voice_Common_Keyboard_Keyboard_RightOctave", 10, 61, 130);
     addCaption ("Voice_Common_Keyboard_Keyboard_LeftOctave", 260, 61, 230);
     rightOctaveCombo = octaveCombo (150);
@@ -51,7 +53,7 @@ void VoiceEditCommonKeyboardLayer::buildControls()
     sustain ("Voice_Common_Keyboard_Keyboard_PedalSustain", 260, 230, 500, pedalSustainByte);
     sustain ("Voice_Common_Keyboard_Keyboard_HalfPedalSustain", 760, 115, 880, halfPedalSustainByte);
 
-    addSectionTitle ("Voice_Common_Keyboard_Velocity_Title", 10, 184, 90);
+    addSectionTitle ("Voice_Common_Keyboard_Velocity_Title", 10, 184, 250);
     addCaption ("Voice_Common_Keyboard_Velocity_Slope", 10, 245, 130);
     byteControls.push_back ({ &addValueButton (150, 245), velocitySlopeByte, &d.values0To127 });
     addCaption ("Voice_Common_Keyboard_Velocity_Offset", 260, 245, 230);
@@ -59,7 +61,7 @@ void VoiceEditCommonKeyboardLayer::buildControls()
 
     playModeCombo = &addCombo (150, 390, 170);
     addKeyItems (*playModeCombo, d.playModes);
-    addSectionTitle ("Voice_Common_Keyboard_PlayMode_Title", 10, 329, 90);
+    addSectionTitle ("Voice_Common_Keyboard_PlayMode_Title", 10, 329, 250);
     addCaption ("Voice_Common_Keyboard_PlayMode_PlayMode", 10, 390, 130);
     portamentoCaption = &addCaption ("Voice_Common_Keyboard_PlayMode_PortamentoTime", 380, 390, 115);
     portamentoButton = &addValueButton (500, 390);

@@ -144,9 +144,10 @@ void VoiceEditSampleLayer::buildContent()
     addAndMakeVisible (*sampleNameLabel);
 
     velocityCaption = std::make_unique<CustomLabel>();
-    velocityCaption->setBounds (0, 8, 28, 18);
-    // The keyboard starts at x 28: the longest translations fit only when the
-    // label may shrink from a smaller font than the other captions'.
+    velocityCaption->setBounds (0, 8, 26, 18);
+    // The keyboard starts at x 28 and the caption ends 2 pixels before it: the
+    // longest translations fit only when the label may shrink from a smaller
+    // font than the other captions'.
     velocityCaption->setFont (createAppFont (14.0f));
     velocityCaption->setTextKey ("Voice_Param_Name_RealTime_Vel");
     velocityCaption->setText (t ("Voice_Param_Name_RealTime_Vel"), juce::dontSendNotification);

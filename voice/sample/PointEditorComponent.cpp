@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 namespace
 {
@@ -107,6 +108,44 @@ void MyTextEditor::commitText()
 PointEditorComponent::PointEditorComponent (int lowest)
     : languageManager (LanguageManager::getInstance()), lowestLevel (lowest)
 {
+    // Labels rather than painted texts: they shrink to fit as every caption
+    // does, take the language again when it changes and fade with the editor.
+    const std::tuple<CustomLabel*, const char*, juce::uint32, int> captions[] = {
+        { &levelAxisCaption, "Voice_Sample_Param_Name_Level", axisColour, juce::Justification::topLeft },
+        { &timeAxisCaption, "Voice_Sample_Param_Name_Time", axisColour, juce::Justification::centredLeft },
+        { &levelHeading, "Voice_Sample_Param_Name_Level", textColour, juce::Justification::centredBottom },
+        { &timeHeading, "Voice_Sample_Param_Name_Time", textColour, juce::Justification::centredBottom },
+    };
+    for (const auto& [caption, key, colour, justification] : captions)
+    {
+        caption->setText (languageManager->translate (key), juce::dontSendNotification);
+        caption->setTextKey (key);
+        caption->setFont (createAppFont (18.0f));
+        caption->setTextColour (colour);
+        caption->setJustification (justification);
+        addChildComponent (*caption);
+    }
+}
+
+void PointEditorComponent::layoutCaptions()
+{
+    const auto geo = geometry();
+    const int w = getWidth(), h = getHeight();
+    for (auto* caption : { &levelAxisCaption, &timeAxisCaption })
+        caption->setVisible (! geo.isEmpty());
+    levelAxisCaption.setBounds ((int) geo.originX, 0, 100, juce::jmax (0, (int) (geo.top - 10)));
+    // From the arrow's tip to 2 pixels before the rows.
+    const int timeX = (int) (geo.originX + geo.graphWidth + 10);
+    timeAxisCaption.setBounds (timeX, (int) (geo.baselineY - 15), juce::jmax (0, (int) (0.7 * w) - 2 - timeX), 30);
+
+    // Each heading is centred over its column (the boxes at 30 and 80 of a
+    // row, 40 wide) and 50 wide, so that "Duração" fits.
+    const double rowHeight = 0.9 * h / (double) (points.size() + 1);
+    const int x = (int) (0.7 * w);
+    levelHeading.setBounds (x + 25, 0, 50, (int) rowHeight);
+    timeHeading.setBounds (x + 75, 0, 50, (int) rowHeight);
+    for (auto* heading : { &levelHeading, &timeHeading })
+        heading->setVisible (! geo.isEmpty() && ! points.isEmpty());
 }
 
 PointEditorComponent::~PointEditorComponent() { rows.clear(); }
@@ -115,7 +154,9 @@ PointEditorComponent::Geometry PointEditorComponent::geometry() const
 {
     Geometry geo;
     const double w = getWidth(), h = getHeight();
-    geo.graphWidth = 0.55 * w;
+    // Half the width, so that the time axis's caption has room between the
+    // arrow and the rows.
+    geo.graphWidth = 0.5 * w;
     geo.graphHeight = 0.8 * h;
     geo.top = 0.1 * h;
     geo.originX = 0.05 * w;
@@ -156,6 +197,7 @@ void PointEditorComponent::setPoints (const juce::Array<EnvelopePointInfo>& newP
         row->setValues (p.time, p.level);
         addAndMakeVisible (row);
     }
+    layoutCaptions();
     repaint();
 }
 
@@ -327,23 +369,7 @@ void PointEditorComponent::paint (juce::Graphics& g)
     const auto ox = (float) geo.originX, base = (float) geo.baselineY, top = (float) geo.top;
     const auto gw = (float) geo.graphWidth;
     drawPointEditorAxes (g, { ox, top, gw, (float) geo.graphHeight }, base, alpha);
-
-    g.setFont (createAppFont (18.0f));
-    const auto levelText = languageManager->translate ("Voice_Sample_Param_Name_Level");
-    const auto timeText = languageManager->translate ("Voice_Sample_Param_Name_Time");
-    g.drawFittedText (levelText, (int) ox, 0, 100, (int) (top - 10), juce::Justification::topLeft, 1);
-    g.drawFittedText (timeText, (int) (ox + gw + 10), (int) (base - 15), (int) (0.1 * getWidth() - 10), 30,
-                      juce::Justification::centredLeft, 1);
-
+    // The captions of the axes and the rows are labels of their own.
     if (enabled)
         drawEnvelopePoints (g, geo);
-
-    if (! points.isEmpty())
-    {
-        const double rowHeight = 0.9 * getHeight() / (double) (points.size() + 1);
-        const int x = (int) (0.7 * getWidth());
-        g.setColour (juce::Colour (textColour).withAlpha (alpha));
-        g.drawFittedText (levelText, x + 30, 0, 40, (int) rowHeight, juce::Justification::centredBottom, 1);
-        g.drawFittedText (timeText, x + 80, 0, 40, (int) rowHeight, juce::Justification::centredBottom, 1);
-    }
 }

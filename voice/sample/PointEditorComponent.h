@@ -5,6 +5,7 @@
 // splits: the owner fills it and is told when a drag ends or a typed value is
 // committed. Message thread only.
 #include "controls/CustomImageButton.h"
+#include "controls/CustomLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -107,6 +108,7 @@ public:
     juce::Point<double> pointPixel (int index) const;
 
     void paint (juce::Graphics& g) override;
+    void resized() override { layoutCaptions(); }
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -114,8 +116,15 @@ public:
 
     void textChanged (int index, int time, int level) override;
 
+    // The axes' captions and the column headings over the rows.
+    const CustomLabel& getLevelAxisCaption() const { return levelAxisCaption; }
+    const CustomLabel& getTimeAxisCaption() const { return timeAxisCaption; }
+    const CustomLabel& getLevelHeading() const { return levelHeading; }
+    const CustomLabel& getTimeHeading() const { return timeHeading; }
+
 private:
     int timeBefore (int index) const;
+    void layoutCaptions();
     void drawEnvelopeCurve (juce::Graphics& g, const Geometry& geo);
     void drawEnvelopePoints (juce::Graphics& g, const Geometry& geo);
 
@@ -125,6 +134,7 @@ private:
     int selected = -1;
     juce::Array<EnvelopePointInfo> points;
     juce::OwnedArray<MyTextEditor> rows;
+    CustomLabel levelAxisCaption, timeAxisCaption, levelHeading, timeHeading;
     const int lowestLevel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PointEditorComponent)

@@ -13,6 +13,8 @@ constexpr juce::uint32 axisColour = 0xFF2D9C64;
 constexpr juce::uint32 markColour = 0xFF03351C;
 constexpr juce::uint32 textColour = 0xFF909090;
 constexpr juce::uint32 segmentColours[] = { 0xFFBC3D59, 0xFF03351C, 0xFFE78196 };
+// Where the value rows start.
+constexpr int rowsX = 190;
 
 PointEditorLfoComponent::Shape shapeOf (std::initializer_list<juce::Point<double>> points)
 {
@@ -91,7 +93,35 @@ void LfoParamTextEditor::commitText()
 
 // --- PointEditorLfoComponent ------------------------------------------------------------------------
 
-PointEditorLfoComponent::PointEditorLfoComponent() : languageManager (LanguageManager::getInstance()) { buildShapes(); }
+PointEditorLfoComponent::PointEditorLfoComponent() : languageManager (LanguageManager::getInstance())
+{
+    buildShapes();
+    // Labels rather than painted texts: they shrink to fit as every caption
+    // does, take the language again when it changes and fade with the editor.
+    const std::pair<CustomLabel*, const char*> captions[] = { { &levelAxisCaption, "Voice_Sample_Param_Name_Level" },
+                                                              { &timeAxisCaption, "Voice_Sample_Param_Name_Time" } };
+    for (const auto& [caption, key] : captions)
+    {
+        caption->setText (languageManager->translate (key), juce::dontSendNotification);
+        caption->setTextKey (key);
+        caption->setFont (createAppFont (18.0f));
+        caption->setTextColour (axisColour);
+        addChildComponent (*caption);
+    }
+    levelAxisCaption.setJustification (juce::Justification::topLeft);
+    timeAxisCaption.setJustification (juce::Justification::centredLeft);
+}
+
+void PointEditorLfoComponent::layoutCaptions()
+{
+    const auto geo = geometry();
+    for (auto* caption : { &levelAxisCaption, &timeAxisCaption })
+        caption->setVisible (! geo.isEmpty());
+    levelAxisCaption.setBounds ((int) geo.originX, 0, 50, juce::jmax (0, (int) (geo.top - 10)));
+    // From the arrow's tip to 2 pixels before the rows, whose names reach left to them.
+    const int timeX = (int) (geo.originX + geo.graphWidth + 10);
+    timeAxisCaption.setBounds (timeX, (int) (geo.middleY - 15), juce::jmax (0, rowsX - 2 - timeX), 30);
+}
 
 PointEditorLfoComponent::~PointEditorLfoComponent() { rows.clear(); }
 
@@ -176,7 +206,7 @@ void PointEditorLfoComponent::setPoints (const LfoPointMap& newPoints, int newWa
             continue;
         auto* row = rows.add (new LfoParamTextEditor (point));
         row->callback = this;
-        row->setBounds (190, 40 + 40 * r++, 140, 40);
+        row->setBounds (rowsX, 40 + 40 * r++, 140, 40);
         row->layoutControls();
         row->showValue();
         addAndMakeVisible (row);
@@ -197,7 +227,9 @@ PointEditorLfoComponent::Geometry PointEditorLfoComponent::geometry() const
 {
     Geometry geo;
     const double w = getWidth(), h = getHeight();
-    geo.graphWidth = 0.35 * w;
+    // 0.3 of the width, so that the time axis's caption has room between the
+    // arrow and the rows.
+    geo.graphWidth = 0.3 * w;
     geo.graphHeight = 0.7 * h;
     geo.top = 0.15 * h;
     geo.originX = 0.05 * w;
@@ -327,12 +359,7 @@ void PointEditorLfoComponent::paint (juce::Graphics& g)
     drawPointEditorAxes (g, { ox, top, gw, (float) geo.graphHeight }, mid, alpha);
     if (enabled)
         drawWave (g, geo);
-    g.setColour (juce::Colour (axisColour).withAlpha (alpha));
-    g.setFont (createAppFont (18.0f));
-    g.drawFittedText (languageManager->translate ("Voice_Sample_Param_Name_Level"), (int) ox, 0, 50, (int) (top - 10),
-                      juce::Justification::topLeft, 1);
-    g.drawFittedText (languageManager->translate ("Voice_Sample_Param_Name_Time"), (int) (ox + gw + 10), (int) (mid - 15),
-                      (int) (0.2 * getWidth() - 10), 30, juce::Justification::centredLeft, 1);
+    // The captions of the axes are labels of their own.
     if (enabled)
         drawPoints (g, geo);
 }

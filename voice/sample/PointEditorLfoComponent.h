@@ -110,7 +110,7 @@ public:
     double pointX (int key) const;
 
     void paint (juce::Graphics& g) override;
-    void resized() override {}
+    void resized() override { layoutCaptions(); }
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -118,11 +118,17 @@ public:
 
     void textChanged (int index) override;
 
+    // The axes' captions.
+    const CustomLabel& getLevelAxisCaption() const { return levelAxisCaption; }
+    const CustomLabel& getTimeAxisCaption() const { return timeAxisCaption; }
+
 private:
+    void layoutCaptions();
     void drawWave (juce::Graphics& g, const Geometry& geo);
     void drawPoints (juce::Graphics& g, const Geometry& geo);
 
     LanguageManager* languageManager;
+    CustomLabel levelAxisCaption, timeAxisCaption;
     PointEditorLfoComponentDelegate* delegate = nullptr;
     int wave = 0;
     Shape flatShape, fadeInShape, waveShape;

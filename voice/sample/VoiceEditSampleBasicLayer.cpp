@@ -164,8 +164,9 @@ void VoiceEditSampleBasicLayer::buildPage()
 
     velocityRangeCell = std::make_unique<Cell>();
     velocityRangeCell->setBounds (165, 0, 200, 54);
+    // The caption starts 4 pixels into its cell, off the note range's field that ends just before it.
     velocityRangeCell->caption = makeCaption (*velocityRangeCell, "Voice_Sample_Param_Name_VelocityRange",
-                                              { 0, 0, 75, 54 }, juce::Justification::centredRight);
+                                              { 4, 0, 71, 54 }, juce::Justification::centredRight);
     const auto velocityField = boxPicture (102, 32, juce::Colour (0xFF262626));
     velocityRangeCell->button = std::make_unique<CustomImageButton>();
     setPicture (*velocityRangeCell->button, velocityField, velocityField);

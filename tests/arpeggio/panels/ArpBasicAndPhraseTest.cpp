@@ -70,6 +70,32 @@ TEST_F (ArpBasicSelectTest, RefreshForAStepArpeggioKeepsTheButtons)
     EXPECT_EQ (onButtons(), std::vector<int> { arpDown });
 }
 
+TEST_F (ArpBasicSelectTest, EachCaptionIsDrawnSixtyPixelsBelowItsButtonsMiddle)
+{
+    // One line (English) and two lines (Spanish "Básico - Como se toca").
+    for (const int shown : { 1, 4 })
+    {
+        language.set (shown);
+        for (int type = arpUp; type <= arpRandom; ++type)
+        {
+            auto& button = *panel.getTypeButton (type);
+            button.repaint();
+            const auto picture = button.createComponentSnapshot (button.getLocalBounds());
+            // Below the picture's notes (which end above y 120) only the caption is bright.
+            double rows = 0, pixels = 0;
+            for (int y = 122; y < picture.getHeight(); ++y)
+                for (int x = 0; x < picture.getWidth(); ++x)
+                    if (picture.getPixelAt (x, y).getBrightness() > 0.45f)
+                    {
+                        rows += y;
+                        ++pixels;
+                    }
+            ASSERT_GT (pixels, 50) << "language " << shown << ", type " << type;
+            EXPECT_NEAR (rows / pixels, button.getHeight() / 2 + 60, 4.0) << "language " << shown << ", type " << type;
+        }
+    }
+}
+
 // --- Trigger-key window ------------------------------------------------------------
 
 namespace

@@ -150,6 +150,41 @@ TEST_F (ArpMoreCtrlsTest, BoxesSetRateOctavesAndVelocityModeThroughTheEngine)
     EXPECT_TRUE (arpModified);
 }
 
+TEST_F (ArpMoreCtrlsTest, TheVelocityFieldsShowWithTheirCaptionsOnlyWhereTheModeUsesThem)
+{
+    struct Case
+    {
+        int mode; // item id of the velocity mode box
+        bool value, minMax;
+    };
+    const Case cases[] = { { 1, false, false }, { 2, false, true }, { 3, true, false }, { 2, false, true }, { 1, false, false } };
+    // Chosen in the box, and as the arpeggio a refresh shows.
+    for (const bool chosen : { true, false })
+        for (const auto& c : cases)
+        {
+            if (chosen)
+                panel->getVelocityModeBox()->setSelectedId (c.mode, juce::sendNotificationSync);
+            else
+            {
+                data().parameters.type = arpStep; // "Auto" is a mode of step and phrase arpeggios
+                data().parameters.velocityMode = (uint8_t) (c.mode - 1);
+                panel->refresh();
+            }
+            const std::pair<CustomTextEditor*, bool> fields[] = { { panel->getValueField(), c.value },
+                                                                  { panel->getMinField(), c.minMax },
+                                                                  { panel->getMaxField(), c.minMax } };
+            for (const auto& [field, shown] : fields)
+            {
+                auto* caption = panel->getFieldCaption (field);
+                ASSERT_NE (caption, nullptr);
+                EXPECT_EQ (field->isVisible(), shown) << "mode " << c.mode << (chosen ? " chosen" : " refreshed");
+                EXPECT_EQ (caption->isVisible(), shown)
+                    << "the caption of a " << (shown ? "shown" : "hidden") << " field, mode " << c.mode
+                    << (chosen ? " chosen" : " refreshed");
+            }
+        }
+}
+
 TEST_F (ArpMoreCtrlsTest, SwitchesSwapTheirLooksAndSetTheirBits)
 {
     auto& sort = panel->getSortSwitch();

@@ -1,8 +1,9 @@
 // Pictures of the arpeggio panels in all eight languages: the step grid with
 // a tie, the professional page, the controls, synth and basic panels, the
 // trigger-key window and the phrase panel mid-play. Kept in HV_SNAPSHOT_DIR
-// when set. Every caption drawn fits its box whole, and a few pixels that only
-// the right layout puts there are checked.
+// when set. Every caption drawn fits its box whole and keeps clear of the
+// other captions and of the controls beside it, and a few pixels that only the
+// right layout puts there are checked.
 #include "arpeggio/panels/ArpBasicSelect.h"
 #include "arpeggio/panels/ArpMoreCtrls.h"
 #include "arpeggio/panels/ArpPhraseLayer.h"
@@ -11,12 +12,11 @@
 #include "controls/CustomSkinColor.h"
 
 #include "ArpPanelRig.h"
-#include "arpeggio/ArpCaptions.h"
+#include "controls/TextFitSupport.h"
 #include "support/SmfWriter.h"
 #include "support/TempDir.h"
 
 using namespace arppanels;
-using arpcaptions::expectCaptionsWhole;
 
 namespace
 {
@@ -34,7 +34,8 @@ protected:
     // The window's content with what it shows, kept under the name.
     juce::Image keep (const juce::String& name)
     {
-        expectCaptionsWhole (app->content, name);
+        // The captions of a panel stand among captions of one size: none shrinks by more than a fifth.
+        hvtest::expectTextsClear (app->content, (name + " " + languageNames[GetParam()]).toRawUTF8(), {}, 0.8f);
         auto picture = hvtest::snapshot (app->content);
         hvtest::keepPicture (picture, "arp_" + name + "_" + languageNames[GetParam()] + ".png");
         return picture;

@@ -244,6 +244,7 @@ TEST_P (BankSelectPictures, TheGridWithItsHeaderInEveryLanguage)
     BankRig rig ({ { "Strings", 0 }, { "Grand Piano1", 17 }, { "Brass", 18 }, { "Drums", 127 } });
     rig.open ({ "Brass" });
     expectCaptionsWhole (*rig.dialog, languageNames[GetParam()]);
+    expectTextsClear (*rig.dialog, languageNames[GetParam()]);
     const auto picture = rig.plain.picture();
     keepPicture (picture, "release_bank_select_" + juce::String (languageNames[GetParam()]) + ".png");
     // The cell that is on draws its own picture.

@@ -378,6 +378,7 @@ TEST_P (ExportPagePictures, WithAHistoryInEveryLanguage)
     rig.page->refresh();
 
     expectCaptionsWhole (*rig.page, name);
+    expectTextsClear (*rig.page, name.toRawUTF8());
     expectPaintedWhole (tr ("Release_Export_Instrument_Info"), 26.0f, 280, name);
     expectPaintedWhole (tr ("Release_Export_Recorded_Instrument_Info"), 22.0f, 150, name);
     EXPECT_LE (createAppFont (22.0f).getStringWidthFloat (rig.row (0).shownText()), 200.0f) << name;

@@ -341,6 +341,7 @@ TEST_P (MergeWindowPictures, WithFilesAndAnInstrumentInEveryLanguage)
     const juce::String name (languageNames[GetParam()]);
     MergeRig rig;
     expectCaptionsWhole (*rig.dialog, name);
+    expectTextsClear (*rig.dialog, name.toRawUTF8());
     keepPicture (rig.plain.picture(), "release_merge_empty_" + name + ".png");
 
     rig.chooser.answer (juce::File (mif::write (rig.dir.child ("HV-88-EU.mif"), mif::record ("HV-88", "EU"))));
@@ -349,6 +350,7 @@ TEST_P (MergeWindowPictures, WithFilesAndAnInstrumentInEveryLanguage)
     rig.add (Exports::get().b);
     clickOn (rig.plain.getWindow(), *rig.window->getRows()[0]);
     expectCaptionsWhole (*rig.dialog, name);
+    expectTextsClear (*rig.dialog, name.toRawUTF8());
     keepPicture (rig.plain.picture(), "release_merge_" + name + ".png");
 }
 

@@ -290,10 +290,12 @@ TEST_P (ProgramSelectPictures, BothModesWithTheirHeaderInEveryLanguage)
                     { { "Standard Kit", 0 }, { "Room Kit", 8 } }, 17);
     rig.open ({ "Strings" });
     expectCaptionsWhole (*rig.dialog, name);
+    expectTextsClear (*rig.dialog, name.toRawUTF8());
     keepPicture (rig.plain.picture(), "release_program_select_voices_" + name + ".png");
 
     rig.window->getMsbBox()->setSelectedId (110, juce::sendNotificationSync);
     expectCaptionsWhole (*rig.dialog, name);
+    expectTextsClear (*rig.dialog, name.toRawUTF8());
     keepPicture (rig.plain.picture(), "release_program_select_kits_" + name + ".png");
 
     // The header's controls stand apart, left to right, before the close button.

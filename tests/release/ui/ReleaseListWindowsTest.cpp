@@ -1,10 +1,12 @@
 // The content attribute window opened from a row (the chooser's patterns per
 // kind, OK with the path unchanged or changed only in case, a change the
 // list refuses or accepts), and pictures of the lists and their two windows in
-// every language, with every caption whole in its box. The pictures are kept
-// in HV_SNAPSHOT_DIR when that is set.
+// every language, with every caption whole in its box and the windows' texts
+// clear of each other and of their controls. The pictures are kept in
+// HV_SNAPSHOT_DIR when that is set.
 #include "release/ui/ReleaseListRig.h"
 
+#include "controls/TextFitSupport.h"
 #include "release/ui/ReleaseContentAttributeWindow.h"
 #include "release/ui/ReleasePackRenameWindow.h"
 #include "shared/TextUtils.h"
@@ -206,6 +208,7 @@ TEST_P (ReleaseListPictures, TheListsAndTheirWindows)
         expectWhole (*caption, "attribute caption");
     for (auto* button : { attributes->getOpenButton(), attributes->getChangeButton(), attributes->getOkButton() })
         expectWhole (*button, "attribute button");
+    hvtest::expectTextsClear (*overlays().back(), hvtest::languageNames[GetParam()]);
     attributes->getOkButton()->triggerClick();
     settle();
 
@@ -217,6 +220,7 @@ TEST_P (ReleaseListPictures, TheListsAndTheirWindows)
     keep ("rename_window");
     expectWhole (*rename->getCaption(), "rename caption");
     expectWhole (*rename->getOkButton(), "rename OK");
+    hvtest::expectTextsClear (*overlays().back(), hvtest::languageNames[GetParam()]);
     if (auto* title = overlays().back()->getTitleLabel())
         expectWhole (*title, "rename title");
 }

@@ -39,6 +39,7 @@ TEST_P (ReleasePagePictures, FrontPacksAndExportInEveryLanguage)
     hvtest::pumpMessages (30);
     auto front = hvtest::snapshot (*page);
     relui::expectCaptionsWhole (*page, name + " front");
+    hvtest::expectTextsClear (*page, (name + " front").toRawUTF8());
     relui::expectPaintedWhole (tr ("Release_Target_Recorded_File"), 22.0f, 80, name);
     EXPECT_EQ (front.getPixelAt (500, 40), juce::Colour (0xFF2D9C64)) << "the front page's top line";
     EXPECT_EQ (front.getPixelAt (500, 40 + 312), juce::Colour (0xFF2D9C64)) << "its line at 312";
@@ -78,6 +79,7 @@ TEST_P (ReleasePagePictures, FrontPacksAndExportInEveryLanguage)
     ASSERT_EQ (page->getView(), releaseExportView);
     hvtest::pumpMessages (50);
     relui::expectCaptionsWhole (*page, name + " export");
+    hvtest::expectTextsClear (*page, (name + " export").toRawUTF8());
     EXPECT_EQ (page->getExportComponent().getRows().size(), 3u) << "None and two keyboards";
     EXPECT_EQ (page->getBackButton().getBounds(), juce::Rectangle<int> (21, 680 - 45, 78, 30));
     EXPECT_TRUE (page->getTargetLabel().isVisible());

@@ -8,6 +8,7 @@
 #include "controls/CustomLabel.h"
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
+#include "controls/TextFitSupport.h"
 #include "shared/FolderSettings.h"
 
 #include <gtest/gtest.h>
@@ -184,8 +185,7 @@ protected:
     void SetUp() override { language.set (GetParam()); }
 };
 
-inline const char* const languageNames[] = { "", "English", "Chinese", "Portuguese", "Spanish",
-                                             "Italian", "Dutch", "German", "French" };
+using hvtest::languageNames;
 
 inline std::string languageName (const ::testing::TestParamInfo<int>& info) { return languageNames[info.param]; }
 } // namespace relui

@@ -3,7 +3,8 @@
 // sub-pages of the sample page (of a voice and of a kit), each with every
 // switched block shown. Each caption, value and box item is whole in its box,
 // not below about 12 pixels, inside what its parents show and clear of every
-// other text. Pictures of each page are kept in HV_SNAPSHOT_DIR when set.
+// other text and of the controls beside it; section headings stay whole on
+// one line. Pictures of each page are kept in HV_SNAPSHOT_DIR when set.
 #include "SamplePageTestSupport.h"
 
 #include "controls/TextFitSupport.h"
@@ -32,7 +33,7 @@ protected:
         pumpMessages (20);
         keepPicture (*main, ("text_fit_" + name + "_" + languageName() + ".png").toRawUTF8());
         SCOPED_TRACE (name.toStdString());
-        expectTextsWhole (root, languageName(), skipped);
+        expectTextsClear (root, languageName(), skipped);
     }
 
     // Every envelope and LFO of every split switched on, so that their
