@@ -1,8 +1,11 @@
 // The basic sub-page on a new voice and kit: the ranges shown and written,
 // the key-off switch that pins the sustain, the transposition buttons, the
-// cells a kit shows, and which edits rebuild the parameter image.
+// cells a kit shows, which edits rebuild the parameter image, and a voice
+// opened after a kit showing no value until a split is chosen (pictures in
+// all eight languages kept in HV_SNAPSHOT_DIR when set).
 #include "voice/editor/SamplePageTestSupport.h"
 
+#include "controls/TextFitSupport.h"
 #include "shared/TextUtils.h"
 
 using namespace hvtest;
@@ -158,6 +161,155 @@ TEST_F (BasicPageTest, OnlyTheSplitEditsAndRepeatRebuildTheImage)
     }
     keepPicture (snapshot (area()), "basic_page_voice.png");
 }
+
+// --- Before a split is chosen -----------------------------------------------------------------------
+
+// The values of the Basic page's split cells, as every split of a file holds them.
+struct BasicValues
+{
+    int volume, pan, delay, reverb, chorus;
+    bool fullVelocity, keyOff;
+};
+
+// A voice or kit file (fixture splits) whose every split holds the values,
+// written so that the editor opens it unmodified.
+juce::File writeWithValues (const TempDir& dir, const juce::String& name, const VoiceFileKind& kind, const BasicValues& v)
+{
+    VoiceManager model (kind.kit, kind.variant, true, std::make_shared<VoiceBuffer> (32));
+    std::vector<R8iInfoUse*> splitSets;
+    if (kind.kit)
+    {
+        voicefix::fillKit (model);
+        for (auto& note : model.drumNotes)
+            splitSets.push_back (note->splits.get());
+    }
+    else
+    {
+        voicefix::fillVoice (model);
+        splitSets.push_back (model.voiceSplits.get());
+    }
+    for (auto* splits : splitSets)
+        for (auto& layer : splits->layers)
+            for (auto& split : layer)
+            {
+                split->setLevel (v.volume);
+                split->setPan (v.pan);
+                split->setNoteOnDelay (v.delay);
+                split->setReverbSend (v.reverb);
+                split->setChorusSend (v.chorus);
+                split->setFullVelocity (v.fullVelocity ? 127 : 0);
+                split->setKeyOffFlag (v.keyOff);
+            }
+    const auto file = dir.child (name + kind.extension);
+    EXPECT_TRUE (model.writeToFile (file.getFullPathName()));
+    VoiceManager reread (kind.kit, kind.variant, true, std::make_shared<VoiceBuffer> (32));
+    EXPECT_TRUE (reread.openFile (file.getFullPathName()));
+    EXPECT_TRUE (reread.writeToFile (file.getFullPathName()));
+    return file;
+}
+
+constexpr VoiceFileKind voiceKind { ".voi", false, false }, kitKind { ".kit", true, false };
+constexpr BasicValues kitValues { 30, -20, 7, 5, 9, true, true }, voiceValues { 100, 0, 0, 60, 60, false, false };
+
+class BasicPageBeforeASplit : public SamplePageTest
+{
+protected:
+    VoiceEditSampleBasicLayer& basic() { return *area().getBasicPage(); }
+
+    // Opens the file through the Open button and shows its sample area's Basic page.
+    void openOnBasicPage (const juce::File& file)
+    {
+        openThroughDialog (file);
+        ASSERT_TRUE (page->isVoiceOpen());
+        click (*page->getSampleButton());
+        click (*area().getTabButton (0));
+        ASSERT_TRUE (basic().isVisible());
+    }
+
+    // What the split cells show: (volume, pan, delay, reverb, chorus) boxes,
+    // the two ranges, and the two switches ("on", "off" or "" for neither).
+    std::vector<juce::String> shown()
+    {
+        std::vector<juce::String> texts;
+        for (int kind : { 0, 1, 5, 3, 4 })
+        {
+            auto& cell = *basic().getSliderCell (kind);
+            texts.push_back (cell.slider->showsValue() ? cell.box->getText() : juce::String ("(none)"));
+        }
+        texts.push_back (basic().getNoteRangeCell()->value->getText());
+        texts.push_back (basic().getVelocityRangeCell()->button->getText());
+        for (auto* cell : { basic().getFullVelocityCell(), basic().getKeyOffCell() })
+            texts.push_back (cell->on->isVisible() ? "on" : cell->off->isVisible() ? "off" : "");
+        return texts;
+    }
+};
+
+const std::vector<juce::String> noValues { "(none)", "(none)", "(none)", "(none)", "(none)", "", "", "", "" };
+
+TEST_F (BasicPageBeforeASplit, TheCellsShowNoValueUntilASplitIsChosenThenItsOwn)
+{
+    const auto voiceFile = writeWithValues (dir, "Strings", voiceKind, voiceValues);
+    const auto kitFile = writeWithValues (dir, "Drums", kitKind, kitValues);
+    for (const bool kitFirst : { false, true })
+    {
+        SCOPED_TRACE (kitFirst ? "after a kit" : "on a page not used before");
+        if (kitFirst)
+        {
+            openOnBasicPage (kitFile);
+            ASSERT_NE (area().getCurrentSplit(), nullptr) << "a kit opens with its first split chosen";
+            EXPECT_EQ (shown()[0], "30") << "the kit's own volume while it is open";
+        }
+        openOnBasicPage (voiceFile);
+        ASSERT_EQ (area().getCurrentSplit(), nullptr);
+        ASSERT_TRUE (area().getSelectedSplits().empty());
+        EXPECT_EQ (shown(), noValues);
+        EXPECT_FALSE (basic().getSliderCell (0)->isEnabled()) << "greyed";
+
+        // A click on the first bar: its values.
+        const auto bar = view().getBars().front();
+        peerClick (*bar, bar->getLocalBounds().getCentre());
+        ASSERT_EQ (area().getCurrentSplit(), bar);
+        const auto values = shown();
+        EXPECT_EQ (std::vector<juce::String> (values.begin(), values.begin() + 5),
+                   (std::vector<juce::String> { "100", "0", "0", "60", "60" }));
+        EXPECT_EQ (values[7], "off");
+        EXPECT_EQ (values[8], "off");
+        EXPECT_FALSE (values[5].isEmpty());
+        EXPECT_FALSE (values[6].isEmpty());
+
+        // Chosen no more: no value again.
+        view().setSplits ({}, nullptr);
+        area().selectionChanged (0);
+        EXPECT_EQ (shown(), noValues);
+    }
+}
+
+class BasicPageBeforeASplitPictures : public BasicPageBeforeASplit, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        BasicPageBeforeASplit::SetUp();
+        if (! IsSkipped())
+            language.set (GetParam());
+    }
+
+    ScopedLanguage language;
+};
+
+TEST_P (BasicPageBeforeASplitPictures, AVoiceOpenedAfterAKit)
+{
+    openOnBasicPage (writeWithValues (dir, "Drums", kitKind, kitValues));
+    openOnBasicPage (writeWithValues (dir, "Strings", voiceKind, voiceValues));
+    pumpMessages (20);
+    EXPECT_EQ (shown(), noValues);
+    keepPicture (snapshot (*main),
+                 juce::String ("basic_page_before_a_split_") + languageNames[GetParam()] + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P (AllLanguages, BasicPageBeforeASplitPictures,
+                          ::testing::Range (1, LanguageManager::languageCount + 1),
+                          [] (const auto& info) { return std::string (languageNames[info.param]); });
 
 TEST_F (BasicPageTest, TheExclusiveGroupMarksTheKeyWithoutARebuild)
 {
