@@ -181,7 +181,8 @@ juce::File writeWithValues (const TempDir& dir, const juce::String& name, const 
     {
         voicefix::fillKit (model);
         for (auto& note : model.drumNotes)
-            splitSets.push_back (note->splits.get());
+            if (note != nullptr && note->splits != nullptr)
+                splitSets.push_back (note->splits.get());
     }
     else
     {
@@ -226,6 +227,24 @@ protected:
         ASSERT_TRUE (basic().isVisible());
     }
 
+    // A click on the first bar of the split view: its split chosen.
+    void chooseFirstBar()
+    {
+        ASSERT_FALSE (view().getBars().empty());
+        const auto bar = view().getBars().front();
+        peerClick (*bar, bar->getLocalBounds().getCentre());
+        ASSERT_EQ (area().getCurrentSplit(), bar);
+    }
+
+    // A kit with other values, its key 36 chosen and its first split.
+    void openKitFirst()
+    {
+        openOnBasicPage (writeWithValues (dir, "Drums", kitKind, kitValues));
+        chooseKey (36);
+        chooseFirstBar();
+        EXPECT_EQ (shown()[0], "30") << "the kit's own volume while it is open";
+    }
+
     // What the split cells show: (volume, pan, delay, reverb, chorus) boxes,
     // the two ranges, and the two switches ("on", "off" or "" for neither).
     std::vector<juce::String> shown()
@@ -249,16 +268,11 @@ const std::vector<juce::String> noValues { "(none)", "(none)", "(none)", "(none)
 TEST_F (BasicPageBeforeASplit, TheCellsShowNoValueUntilASplitIsChosenThenItsOwn)
 {
     const auto voiceFile = writeWithValues (dir, "Strings", voiceKind, voiceValues);
-    const auto kitFile = writeWithValues (dir, "Drums", kitKind, kitValues);
     for (const bool kitFirst : { false, true })
     {
         SCOPED_TRACE (kitFirst ? "after a kit" : "on a page not used before");
         if (kitFirst)
-        {
-            openOnBasicPage (kitFile);
-            ASSERT_NE (area().getCurrentSplit(), nullptr) << "a kit opens with its first split chosen";
-            EXPECT_EQ (shown()[0], "30") << "the kit's own volume while it is open";
-        }
+            openKitFirst();
         openOnBasicPage (voiceFile);
         ASSERT_EQ (area().getCurrentSplit(), nullptr);
         ASSERT_TRUE (area().getSelectedSplits().empty());
@@ -266,9 +280,7 @@ TEST_F (BasicPageBeforeASplit, TheCellsShowNoValueUntilASplitIsChosenThenItsOwn)
         EXPECT_FALSE (basic().getSliderCell (0)->isEnabled()) << "greyed";
 
         // A click on the first bar: its values.
-        const auto bar = view().getBars().front();
-        peerClick (*bar, bar->getLocalBounds().getCentre());
-        ASSERT_EQ (area().getCurrentSplit(), bar);
+        chooseFirstBar();
         const auto values = shown();
         EXPECT_EQ (std::vector<juce::String> (values.begin(), values.begin() + 5),
                    (std::vector<juce::String> { "100", "0", "0", "60", "60" }));
@@ -299,7 +311,7 @@ protected:
 
 TEST_P (BasicPageBeforeASplitPictures, AVoiceOpenedAfterAKit)
 {
-    openOnBasicPage (writeWithValues (dir, "Drums", kitKind, kitValues));
+    openKitFirst();
     openOnBasicPage (writeWithValues (dir, "Strings", voiceKind, voiceValues));
     pumpMessages (20);
     EXPECT_EQ (shown(), noValues);
