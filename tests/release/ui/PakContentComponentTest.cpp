@@ -163,7 +163,7 @@ TEST_F (ContentListTest, TheRowAndListMenusOpenAtThePointerOnEitherHalfOfTheScre
         juce::Point<int> at;
     };
     const Click clicks[] = { { "a row of the first column", &row (0), onRow },
-                             { "a row of the last column", &row (2), { 180, 20 } },
+                             { "a row of the last column", &row (2), onRow },
                              { "the list's background", contents, { 600, 300 } },
                              { "the background at its left", contents, { 30, 400 } } };
     for (const auto& click : clicks)

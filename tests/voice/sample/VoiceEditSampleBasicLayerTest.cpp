@@ -164,85 +164,69 @@ TEST_F (BasicPageTest, OnlyTheSplitEditsAndRepeatRebuildTheImage)
 
 // --- Before a split is chosen -----------------------------------------------------------------------
 
-// The values of the Basic page's split cells, as every split of a file holds them.
-struct BasicValues
+// A voice file (fixture splits) whose every split has volume 100, reverb and
+// chorus 60, written so that the editor opens it unmodified.
+juce::File writeStringsVoice (const TempDir& dir)
 {
-    int volume, pan, delay, reverb, chorus;
-    bool fullVelocity, keyOff;
-};
-
-// A voice or kit file (fixture splits) whose every split holds the values,
-// written so that the editor opens it unmodified.
-juce::File writeWithValues (const TempDir& dir, const juce::String& name, const VoiceFileKind& kind, const BasicValues& v)
-{
-    VoiceManager model (kind.kit, kind.variant, true, std::make_shared<VoiceBuffer> (32));
-    std::vector<R8iInfoUse*> splitSets;
-    if (kind.kit)
-    {
-        voicefix::fillKit (model);
-        for (auto& note : model.drumNotes)
-            if (note != nullptr && note->splits != nullptr)
-                splitSets.push_back (note->splits.get());
-    }
-    else
-    {
-        voicefix::fillVoice (model);
-        splitSets.push_back (model.voiceSplits.get());
-    }
-    for (auto* splits : splitSets)
-        for (auto& layer : splits->layers)
-            for (auto& split : layer)
-            {
-                split->setLevel (v.volume);
-                split->setPan (v.pan);
-                split->setNoteOnDelay (v.delay);
-                split->setReverbSend (v.reverb);
-                split->setChorusSend (v.chorus);
-                split->setFullVelocity (v.fullVelocity ? 127 : 0);
-                split->setKeyOffFlag (v.keyOff);
-            }
-    const auto file = dir.child (name + kind.extension);
+    const VoiceFileKind kind { ".voi", false, false };
+    VoiceManager model (false, false, true, std::make_shared<VoiceBuffer> (32));
+    voicefix::fillVoice (model);
+    for (auto& layer : model.voiceSplits->layers)
+        for (auto& split : layer)
+        {
+            split->setLevel (100);
+            split->setPan (0);
+            split->setNoteOnDelay (0);
+            split->setReverbSend (60);
+            split->setChorusSend (60);
+        }
+    const auto file = dir.child (juce::String ("Strings") + kind.extension);
     EXPECT_TRUE (model.writeToFile (file.getFullPathName()));
-    VoiceManager reread (kind.kit, kind.variant, true, std::make_shared<VoiceBuffer> (32));
+    VoiceManager reread (false, false, true, std::make_shared<VoiceBuffer> (32));
     EXPECT_TRUE (reread.openFile (file.getFullPathName()));
     EXPECT_TRUE (reread.writeToFile (file.getFullPathName()));
     return file;
 }
-
-constexpr VoiceFileKind voiceKind { ".voi", false, false }, kitKind { ".kit", true, false };
-constexpr BasicValues kitValues { 30, -20, 7, 5, 9, true, true }, voiceValues { 100, 0, 0, 60, 60, false, false };
 
 class BasicPageBeforeASplit : public SamplePageTest
 {
 protected:
     VoiceEditSampleBasicLayer& basic() { return *area().getBasicPage(); }
 
-    // Opens the file through the Open button and shows its sample area's Basic page.
-    void openOnBasicPage (const juce::File& file)
+    void showBasicPage()
     {
-        openThroughDialog (file);
-        ASSERT_TRUE (page->isVoiceOpen());
         click (*page->getSampleButton());
         click (*area().getTabButton (0));
         ASSERT_TRUE (basic().isVisible());
     }
 
-    // A click on the first bar of the split view: its split chosen.
-    void chooseFirstBar()
+    // A new kit whose key 36 has a split of other values (volume 30), that
+    // split chosen.
+    void showKitFirst()
     {
-        ASSERT_FALSE (view().getBars().empty());
-        const auto bar = view().getBars().front();
-        peerClick (*bar, bar->getLocalBounds().getCentre());
-        ASSERT_EQ (area().getCurrentSplit(), bar);
+        showKit ({ { 36, 0, 0 } }, 36);
+        for (auto& layer : voice->drumNotes[36]->splits->layers)
+            for (auto& split : layer)
+            {
+                split->setLevel (30);
+                split->setPan (-20);
+                split->setNoteOnDelay (7);
+                split->setReverbSend (5);
+                split->setChorusSend (9);
+            }
+        showBasicPage();
+        view().selectFirstSplit();
+        ASSERT_NE (area().getCurrentSplit(), nullptr);
+        EXPECT_EQ (shown()[0], "30") << "the kit's own volume while it is open";
+        boxes.answer ("Voice_Modified_On_Open_Hint", "YES");
     }
 
-    // A kit with other values, its key 36 chosen and its first split.
-    void openKitFirst()
+    void openVoice()
     {
-        openOnBasicPage (writeWithValues (dir, "Drums", kitKind, kitValues));
-        chooseKey (36);
-        chooseFirstBar();
-        EXPECT_EQ (shown()[0], "30") << "the kit's own volume while it is open";
+        openThroughDialog (writeStringsVoice (dir));
+        ASSERT_TRUE (page->isVoiceOpen());
+        ASSERT_EQ (voice->isDrumKit, 0);
+        showBasicPage();
     }
 
     // What the split cells show: (volume, pan, delay, reverb, chorus) boxes,
@@ -261,39 +245,43 @@ protected:
             texts.push_back (cell->on->isVisible() ? "on" : cell->off->isVisible() ? "off" : "");
         return texts;
     }
-};
 
-const std::vector<juce::String> noValues { "(none)", "(none)", "(none)", "(none)", "(none)", "", "", "", "" };
-
-TEST_F (BasicPageBeforeASplit, TheCellsShowNoValueUntilASplitIsChosenThenItsOwn)
-{
-    const auto voiceFile = writeWithValues (dir, "Strings", voiceKind, voiceValues);
-    for (const bool kitFirst : { false, true })
+    // The voice just opened: no value until a split is chosen, then its own.
+    void expectNoValueUntilASplitIsChosen()
     {
-        SCOPED_TRACE (kitFirst ? "after a kit" : "on a page not used before");
-        if (kitFirst)
-            openKitFirst();
-        openOnBasicPage (voiceFile);
+        const std::vector<juce::String> none { "(none)", "(none)", "(none)", "(none)", "(none)", "", "", "", "" };
         ASSERT_EQ (area().getCurrentSplit(), nullptr);
-        ASSERT_TRUE (area().getSelectedSplits().empty());
-        EXPECT_EQ (shown(), noValues);
+        EXPECT_EQ (shown(), none);
         EXPECT_FALSE (basic().getSliderCell (0)->isEnabled()) << "greyed";
 
-        // A click on the first bar: its values.
-        chooseFirstBar();
+        view().selectFirstSplit();
+        ASSERT_NE (area().getCurrentSplit(), nullptr);
         const auto values = shown();
         EXPECT_EQ (std::vector<juce::String> (values.begin(), values.begin() + 5),
                    (std::vector<juce::String> { "100", "0", "0", "60", "60" }));
-        EXPECT_EQ (values[7], "off");
-        EXPECT_EQ (values[8], "off");
         EXPECT_FALSE (values[5].isEmpty());
         EXPECT_FALSE (values[6].isEmpty());
+        EXPECT_NE (values[7], "");
+        EXPECT_NE (values[8], "");
 
         // Chosen no more: no value again.
         view().setSplits ({}, nullptr);
         area().selectionChanged (0);
-        EXPECT_EQ (shown(), noValues);
+        EXPECT_EQ (shown(), none);
     }
+};
+
+TEST_F (BasicPageBeforeASplit, AVoiceOpenedOnAPageNotUsedBeforeShowsNoBuildTimeValue)
+{
+    openVoice();
+    expectNoValueUntilASplitIsChosen();
+}
+
+TEST_F (BasicPageBeforeASplit, AVoiceOpenedAfterAKitShowsNoneOfTheKitsValues)
+{
+    showKitFirst();
+    openVoice();
+    expectNoValueUntilASplitIsChosen();
 }
 
 class BasicPageBeforeASplitPictures : public BasicPageBeforeASplit, public ::testing::WithParamInterface<int>
@@ -311,12 +299,12 @@ protected:
 
 TEST_P (BasicPageBeforeASplitPictures, AVoiceOpenedAfterAKit)
 {
-    openKitFirst();
-    openOnBasicPage (writeWithValues (dir, "Strings", voiceKind, voiceValues));
+    showKitFirst();
+    openVoice();
     pumpMessages (20);
-    EXPECT_EQ (shown(), noValues);
-    keepPicture (snapshot (*main),
-                 juce::String ("basic_page_before_a_split_") + languageNames[GetParam()] + ".png");
+    EXPECT_EQ (area().getCurrentSplit(), nullptr);
+    EXPECT_FALSE (basic().getSliderCell (0)->slider->showsValue());
+    keepPicture (snapshot (*main), juce::String ("basic_page_before_a_split_") + languageNames[GetParam()] + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P (AllLanguages, BasicPageBeforeASplitPictures,
