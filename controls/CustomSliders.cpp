@@ -69,6 +69,7 @@ void VSlider::valueChanged (bool fromDisplay)
     }
 
     valueText = displayText (d, minimum);
+    hasValue = true;
     if (linkedEditor != nullptr)
     {
         if (linkedEditor->getText() == valueText)
@@ -83,6 +84,7 @@ void VSlider::valueChanged (bool fromDisplay)
 void VSlider::setValue (int value, bool notify)
 {
     valueText = displayText (value, minimum);
+    hasValue = true;
     if (linkedEditor != nullptr)
         linkedEditor->setText (valueText, notify);
 
@@ -95,6 +97,15 @@ void VSlider::setValue (int value, bool notify)
 
     if (notify && valueCallback)
         valueCallback (sliderId, linkedEditor != nullptr ? NumTextEditor::valueOfText (linkedEditor->getText()) : value);
+    repaint();
+}
+
+void VSlider::clearValue()
+{
+    valueText = {};
+    hasValue = false;
+    if (linkedEditor != nullptr)
+        linkedEditor->setText ({}, false);
     repaint();
 }
 
@@ -123,6 +134,8 @@ void VSlider::paint (juce::Graphics& g)
             setTooltip (tip);
 
     g.drawImage (getEmbeddedPicture (ControlPictures::VSliderTrack), juce::Rectangle<float> (23.0f, 54.0f, 4.0f, 186.0f));
+    if (! hasValue)
+        return;
 
     const auto v = (float) slider.getValue();
     const auto top = juce::jmin (240.0f, 250.0f - v * 186.0f / 127.0f);

@@ -35,6 +35,10 @@ public:
     // Shows the value in the linked editor and moves the slider to its
     // position, without notification; with notify the value callback follows.
     void setValue (int value, bool notify);
+    // Shows no value, for a page with nothing to edit: the linked editor
+    // empty, the track without its fill and thumb. The next value shows again.
+    void clearValue();
+    bool showsValue() const { return hasValue; }
     // Run whenever the embedded slider's value changes (fromDisplay false).
     virtual void valueChanged (bool fromDisplay);
 
@@ -66,6 +70,7 @@ private:
     int minimum = 0;
     int maximum = 127;
     juce::String valueText { "0" };
+    bool hasValue = true;
     NumTextEditor* linkedEditor = nullptr;
     SpecSlider slider;
     juce::String tooltipKey;

@@ -146,7 +146,7 @@ void MyListItem::mouseDown (const juce::MouseEvent& e)
     menu = std::make_unique<juce::PopupMenu> (buildMenu());
     menuLook.dividerCount = 6;
     ++menusShown;
-    menu->showMenuAsync (juce::PopupMenu::Options(),
+    menu->showMenuAsync (menuOptionsAt (e),
                          new menuCallBack ([self = juce::Component::SafePointer<MyListItem> (this)] (int id) {
                              if (self != nullptr)
                                  self->menuItemChosen (id);

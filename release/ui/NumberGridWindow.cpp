@@ -116,7 +116,13 @@ void NumberGridWindow::mouseDrag (const juce::MouseEvent& e)
 void NumberGridWindow::mouseUp (const juce::MouseEvent& e)
 {
     auto* cell = ownCell (e.eventComponent);
-    if (cell == nullptr || cell != grabbedCell || ! grabbedMoved)
+    if (cell == nullptr)
+        return;
+    // The cell took the keyboard focus with the press and, handing its mouse
+    // to this window, never sees the release: left down, it would keep its
+    // pressed picture beside the cell that is on.
+    cell->setState (juce::Button::buttonNormal);
+    if (cell != grabbedCell || ! grabbedMoved)
         return;
     const auto at = e.getEventRelativeTo (this).getPosition();
     cellDropped (*cell, gridNumberAt (at.x, at.y));

@@ -69,7 +69,7 @@ void MyImageButton::mouseDown (const juce::MouseEvent& e)
         giveAwayFocus();
         menuLook.dividerCount = 3;
         ++menusShown;
-        buildMenu().showMenuAsync (juce::PopupMenu::Options(),
+        buildMenu().showMenuAsync (menuOptionsAt (e),
                                    new menuCallBack ([self = juce::Component::SafePointer<MyImageButton> (this)] (int id) {
                                        if (self != nullptr)
                                            self->menuItemChosen (id);

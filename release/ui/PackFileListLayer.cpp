@@ -978,8 +978,10 @@ void PackFileListLayer::importContentFiles()
     request.title = t ("Open_File");
     request.start = juce::File (getReleaseContentFolder());
     juce::StringArray patterns;
+    // Every kind a pack holds, arpeggios and pad data included.
     for (const auto* extension : { ContentFileExtensions::Voi, ContentFileExtensions::Vpi, ContentFileExtensions::Kit,
-                                   ContentFileExtensions::Kpt, ContentFileExtensions::Sty })
+                                   ContentFileExtensions::Kpt, ContentFileExtensions::Sty, ContentFileExtensions::Arp,
+                                   ContentFileExtensions::Mpd })
         patterns.add (patternOf (extension));
     request.patterns = patterns.joinIntoString (";");
     openChooser.chooseFiles (request, [this] (const juce::Array<juce::File>& chosen) {

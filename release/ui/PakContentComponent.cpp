@@ -185,7 +185,7 @@ void PakContentComponent::mouseDown (const juce::MouseEvent& e)
         if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
             focused->giveAwayKeyboardFocus();
         menuLook.dividerCount = 0;
-        buildPasteMenu().showMenuAsync (juce::PopupMenu::Options(),
+        buildPasteMenu().showMenuAsync (menuOptionsAt (e),
                                         new menuCallBack ([self = juce::Component::SafePointer<PakContentComponent> (this)] (int id) {
                                             if (id == 42 && self != nullptr)
                                                 self->pasteClipboard();

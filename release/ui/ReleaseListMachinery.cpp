@@ -65,6 +65,15 @@ void menuCallBack::modalStateFinished (int returnValue)
         function (returnValue);
 }
 
+juce::PopupMenu::Options menuOptionsAt (const juce::MouseEvent& e)
+{
+    // Without an area the framework puts the menu beside the pointer, to its
+    // left on the right half of the screen; an area of one pixel at the
+    // pointer puts its corner there.
+    const auto at = e.getScreenPosition();
+    return juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 });
+}
+
 TooltipComponent::TooltipComponent() { setInterceptsMouseClicks (true, false); }
 
 void TooltipComponent::setHintKeys (const juce::StringArray& keys) { hintKeys = keys; }

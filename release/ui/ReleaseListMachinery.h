@@ -55,6 +55,12 @@ public:
     std::function<void (int)> function;
 };
 
+// The options of a list's context menu: it opens at the pointer of the click
+// e, its top-left corner there, whichever half of the screen the click was
+// on (above the pointer when no room is left below it; the screen's edges
+// push it back inside).
+juce::PopupMenu::Options menuOptionsAt (const juce::MouseEvent& e);
+
 // Draws nothing; its tooltip lists numbered hints ("012 Voices"), one a line.
 class TooltipComponent : public juce::Component, public juce::SettableTooltipClient
 {

@@ -305,7 +305,10 @@ void VoiceEditSampleBasicLayer::refreshControl (juce::Component* component)
 
     const auto current = getCurrentSplit();
     if (current == nullptr || current->split == nullptr)
+    {
+        showNoSplit (component);
         return;
+    }
     const auto& split = *current->split;
     if (component == noteRangeCell.get())
         noteRangeCell->value->setText (juce::String (noteNumberToName (split.keyLow())) + "~"
@@ -314,11 +317,7 @@ void VoiceEditSampleBasicLayer::refreshControl (juce::Component* component)
     else if (component == velocityRangeCell.get())
     {
         velocityRangeCell->button->setText (rangeText (split.velocityLow(), split.velocityHigh()));
-        if (rangePopover != nullptr && rangePopoverCell == velocityRangeCell.get())
-        {
-            rangePopover.reset();
-            rangePopoverCell = nullptr;
-        }
+        closeRangePopover();
     }
     else if (component == fullVelocityCell.get())
         fullVelocityCell->show (split.fullVelocity() == 127);
@@ -332,6 +331,36 @@ void VoiceEditSampleBasicLayer::refreshControl (juce::Component* component)
                           : slider->kind == chorusKind      ? split.chorusSend() & 0x7F
                                                             : split.noteOnDelay() & 0x7F;
         slider->slider->setValue (value, false);
+    }
+}
+
+// With no split current the split's cells show no value, not what they
+// showed for the split, or the document, shown before: an edit now changes
+// nothing, and the greyed cells must not pass another document's values off
+// as this one's.
+void VoiceEditSampleBasicLayer::showNoSplit (juce::Component* component)
+{
+    if (component == noteRangeCell.get())
+        noteRangeCell->value->setText ({}, juce::dontSendNotification);
+    else if (component == velocityRangeCell.get())
+    {
+        velocityRangeCell->button->setText ({});
+        closeRangePopover();
+    }
+    else if (component == fullVelocityCell.get())
+        fullVelocityCell->showNone();
+    else if (component == keyOffCell.get())
+        keyOffCell->showNone();
+    else if (auto* slider = dynamic_cast<SliderCell*> (component))
+        slider->slider->clearValue();
+}
+
+void VoiceEditSampleBasicLayer::closeRangePopover()
+{
+    if (rangePopover != nullptr && rangePopoverCell == velocityRangeCell.get())
+    {
+        rangePopover.reset();
+        rangePopoverCell = nullptr;
     }
 }
 

@@ -38,6 +38,12 @@ public:
             on->setVisible (isOn);
             off->setVisible (! isOn);
         }
+        // Neither picture: no split to show a state of.
+        void showNone()
+        {
+            on->setVisible (false);
+            off->setVisible (false);
+        }
     };
     struct ShiftCell : juce::Component
     {
@@ -93,6 +99,8 @@ private:
     std::unique_ptr<SliderCell> makeSliderCell (juce::Rectangle<int> bounds, const char* captionKey, int kind, int minimum,
                                                 int maximum, const char* hintKey, const char* componentId);
     void registerCell (juce::Component& cell, bool normal, bool drumKit, bool voiceWide);
+    void showNoSplit (juce::Component* cell);
+    void closeRangePopover();
 
     std::unique_ptr<LabelCell> noteRangeCell;
     std::unique_ptr<Cell> velocityRangeCell;

@@ -1,8 +1,9 @@
 // The bank window over a plain window, used with the mouse as a user would:
-// the packs in the cells of their numbers, drags onto empty and taken numbers,
-// the target written on close only after a change, and a target that cannot
-// be written getting its numbers back with a warning. Pictures in all eight
-// languages are kept in HV_SNAPSHOT_DIR when that is set.
+// the packs in the cells of their numbers, drags onto empty and taken numbers
+// (after which only the cell dropped on looks on), the target written on
+// close only after a change, and a target that cannot be written getting its
+// numbers back with a warning. Pictures in all eight languages are kept in
+// HV_SNAPSHOT_DIR when that is set.
 #include "release/ui/BankSelectWindow.h"
 
 #include "release/model/ReleaseTarget.h"
@@ -174,6 +175,28 @@ TEST_F (BankSelect, APackDraggedOntoAnotherSwapsNumbersWithIt)
 
     rig.window->close();
     EXPECT_EQ (rig.lsbsOnDisk(), (std::map<juce::String, int> { { "Alpha", 3 }, { "Beta", 127 } }));
+}
+
+TEST_F (BankSelect, AfterADropOnlyTheCellDroppedOnLooksOn)
+{
+    REQUIRE_DISPLAY();
+    // The cell pressed takes the keyboard focus, and with it the pressed
+    // picture, which it must not keep once the mouse is let go.
+    struct Drop
+    {
+        const char* what;
+        int to;
+    };
+    for (const auto& drop : { Drop { "onto a taken number", 4 }, Drop { "onto an empty number", 9 } })
+    {
+        BankRig rig ({ { "Alpha", 3 }, { "Beta", 4 } });
+        rig.open ({ "Alpha" });
+        rig.drag (3, drop.to);
+        EXPECT_EQ (rig.window->cellThatIsOn(), &rig.cell (drop.to)) << drop.what;
+        EXPECT_FALSE (rig.cell (3).isDown()) << drop.what;
+        EXPECT_EQ (numbersDrawnOn (rig.plain, *rig.window), std::vector<int> { drop.to }) << drop.what;
+        keepPicture (rig.plain.picture(), "release_bank_after_a_drop_" + juce::String (drop.to) + ".png");
+    }
 }
 
 TEST_F (BankSelect, ClosingWithoutADropWritesNothing)

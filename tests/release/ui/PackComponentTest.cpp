@@ -1,7 +1,8 @@
 // The pack list in a window as the Release page lays it out, tried as a user
 // would: its sizes and hint, selecting by click, Ctrl-click and rubber band,
-// the tile menu, F2 and the rename window, deleting packs, and reordering by
-// dragging, which saves the target (or, when it cannot, puts the order back).
+// the tile menu (opening at the pointer), F2 and the rename window, deleting
+// packs, and reordering by dragging, which saves the target (or, when it
+// cannot, puts the order back).
 #include "release/ui/ReleaseListRig.h"
 
 #include "release/ui/ReleaseWaitingWindow.h"
@@ -130,6 +131,28 @@ TEST_F (PackListTest, ARightClickOpensTheMenuKeepingASelectionOrSelectingTheTile
     ImageRadioControl ghost (fixture.target->getPacks()[0], nullptr, packs);
     ghost.tileButton.menuItemChosen (3);
     EXPECT_EQ (host->packEvents.count ("copy"), 1);
+}
+
+TEST_F (PackListTest, TheTileMenuOpensAtThePointer)
+{
+    REQUIRE_DISPLAY();
+    TargetFixture fixture { "A", "B", "C" };
+    showTarget (fixture);
+    Mouse mouse (top());
+    struct Click
+    {
+        const char* what;
+        int tile;
+        juce::Point<int> at;
+    };
+    for (const auto& click : { Click { "the first tile's corner", 0, onPicture }, Click { "the last tile's right edge", 2, { 110, 90 } },
+                               Click { "a selected tile", 2, onPicture } })
+    {
+        const auto shown = rightClickMenu (mouse, tile (click.tile), click.at);
+        expectMenuAtPointer (shown, click.what);
+        if (shown.picture.isValid())
+            hvtest::keepPicture (shown.picture, "release_pack_menu_" + juce::String (click.what).replaceCharacter (' ', '_') + ".png");
+    }
 }
 
 TEST_F (PackListTest, F2RenamesTheOneSelectedPackThroughItsWindow)

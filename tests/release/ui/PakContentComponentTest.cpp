@@ -1,8 +1,9 @@
 // The content list in a window as the Release page lays it out, tried as a
-// user would: its rows and filters, selection, the clipboard keys, pasting
-// into a full pack, renaming rows in place, dragging rows (kinds keep their
-// order), the jobs' results, the double-click, and the auto-scroll near the
-// bottom edge, also with the list destroyed under a drag.
+// user would: its rows and filters, selection, the menus opening at the
+// pointer, the clipboard keys, pasting into a full pack, renaming rows in
+// place, dragging rows (kinds keep their order), the jobs' results, the
+// double-click, and the auto-scroll near the bottom edge, also with the list
+// destroyed under a drag.
 #include "release/ui/ReleaseListRig.h"
 
 #include <gmock/gmock.h>
@@ -147,6 +148,31 @@ TEST_F (ContentListTest, SelectionFollowsClicksCtrlClicksAndTheBand)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         ids.push_back (it.getItem().itemID);
     EXPECT_THAT (ids, ElementsAre (40, 41, 42, 43, 45, 44, 46));
+}
+
+TEST_F (ContentListTest, TheRowAndListMenusOpenAtThePointerOnEitherHalfOfTheScreen)
+{
+    REQUIRE_DISPLAY();
+    ContentFixture fixture { "v0.voi", "v1.voi", "s0.sty", "a0.arp" };
+    contents->showPack (fixture.pack);
+    Mouse mouse (top());
+    struct Click
+    {
+        const char* what;
+        juce::Component* on;
+        juce::Point<int> at;
+    };
+    const Click clicks[] = { { "a row of the first column", &row (0), onRow },
+                             { "a row of the last column", &row (2), onRow },
+                             { "the list's background", contents, { 600, 300 } },
+                             { "the background at its left", contents, { 30, 400 } } };
+    for (const auto& click : clicks)
+    {
+        const auto shown = rightClickMenu (mouse, *click.on, click.at);
+        expectMenuAtPointer (shown, click.what);
+        if (shown.picture.isValid())
+            hvtest::keepPicture (shown.picture, "release_content_menu_" + juce::String (click.what).replaceCharacter (' ', '_') + ".png");
+    }
 }
 
 bool pasteEnabled (PakContentComponent& list)

@@ -1,9 +1,10 @@
 // The program window over a plain window, used with the mouse as a user
-// would: the mode it opens in, moves onto taken and free programs, the
-// highlight of the page's selection, the pack written at each switch and on
-// close after a change, and a pack that cannot be written getting its
-// programs back with a warning. Pictures of both modes in all eight languages
-// are kept in HV_SNAPSHOT_DIR when that is set.
+// would: the mode it opens in, moves onto taken and free programs (after
+// which only the tile dropped on looks on), the highlight of the page's
+// selection, the pack written at each switch and on close after a change,
+// and a pack that cannot be written getting its programs back with a
+// warning. Pictures of both modes in all eight languages are kept in
+// HV_SNAPSHOT_DIR when that is set.
 #include "release/ui/ProgramSelectWindow.h"
 
 #include "release/model/ReleaseTestSupport.h"
@@ -187,6 +188,26 @@ TEST_F (ProgramSelect, AVoiceMovesOntoAnotherAndOntoAnEmptyProgram)
     EXPECT_FALSE (rig.isOpen());
     EXPECT_EQ (rig.writes(), 1);
     EXPECT_EQ (rig.programsOnDisk(), (std::map<juce::String, int> { { "Piano A", 30 }, { "Piano B", 5 }, { "Kit", 5 } }));
+}
+
+TEST_F (ProgramSelect, AfterADropOnlyTheTileDroppedOnLooksOn)
+{
+    REQUIRE_DISPLAY();
+    struct Drop
+    {
+        const char* what;
+        int to;
+    };
+    for (const auto& drop : { Drop { "onto a taken program", 20 }, Drop { "onto an empty program", 30 } })
+    {
+        ProgramRig rig ({ { "Piano A", 5 }, { "Piano B", 20 } }, {});
+        rig.open ({ "Piano A" });
+        rig.drag (5, drop.to);
+        EXPECT_EQ (rig.window->cellThatIsOn(), &rig.tile (drop.to)) << drop.what;
+        EXPECT_FALSE (rig.tile (5).isDown()) << drop.what;
+        EXPECT_EQ (numbersDrawnOn (rig.plain, *rig.window), std::vector<int> { drop.to }) << drop.what;
+        keepPicture (rig.plain.picture(), "release_program_after_a_drop_" + juce::String (drop.to) + ".png");
+    }
 }
 
 TEST_F (ProgramSelect, TwoSelectedEntriesHighlightOneTileTheLaterInRowOrder)

@@ -204,6 +204,55 @@ struct Mouse
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
+// What a right-click at a point of a component opened: the pointer on the
+// screen, the menu's bounds on the screen (empty when none opened), and a
+// picture of the window under the click with the menu where the screen shows
+// it and the pointer marked. The menu is read while the button is still
+// held: it stands from the press on.
+struct MenuAtClick
+{
+    juce::Point<int> pointer;
+    juce::Rectangle<int> menu;
+    juce::Image picture;
+};
+
+inline MenuAtClick rightClickMenu (Mouse& mouse, juce::Component& c, juce::Point<int> at, bool ctrl = false)
+{
+    MenuAtClick shown;
+    shown.pointer = c.localPointToGlobal (at);
+    mouse.down (c, at, juce::ModifierKeys::rightButtonModifier, ctrl);
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    if (menu != nullptr && menu != &mouse.top && menu->isOnDesktop())
+    {
+        shown.menu = menu->getScreenBounds();
+        const auto origin = mouse.top.getScreenPosition();
+        shown.picture = hvtest::snapshot (mouse.top);
+        juce::Graphics g (shown.picture);
+        g.drawImageAt (hvtest::snapshot (*menu), shown.menu.getX() - origin.x, shown.menu.getY() - origin.y);
+        const auto tip = (shown.pointer - origin).toFloat();
+        juce::Path arrow;
+        arrow.addTriangle (tip, tip + juce::Point<float> (0.0f, 16.0f), tip + juce::Point<float> (11.0f, 11.0f));
+        g.setColour (juce::Colours::white);
+        g.fillPath (arrow);
+        g.setColour (juce::Colours::black);
+        g.strokePath (arrow, juce::PathStrokeType (1.0f));
+    }
+    mouse.up (c, at, ctrl);
+    juce::PopupMenu::dismissAllActiveMenus();
+    settle();
+    return shown;
+}
+
+// The menu opened at the pointer: its left edge there, its top there or
+// a pixel below.
+inline void expectMenuAtPointer (const MenuAtClick& shown, const std::string& where)
+{
+    ASSERT_FALSE (shown.menu.isEmpty()) << where << ": no menu opened";
+    EXPECT_EQ (shown.menu.getX(), shown.pointer.x) << where;
+    EXPECT_GE (shown.menu.getY(), shown.pointer.y) << where;
+    EXPECT_LE (shown.menu.getY(), shown.pointer.y + 2) << where;
+}
+
 // A key as the component holding the keyboard focus gets it: the component
 // first, then its parents until one uses it. The tests' windows share one X
 // server with other test programs running at the same time, so which window

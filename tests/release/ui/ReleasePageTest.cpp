@@ -3,9 +3,13 @@
 // cases of targets, recent targets, packs, sizes and the export.
 #include "release/ui/ReleasePageRig.h"
 
+#include "arpeggio/core/ArpFile.h"
 #include "voice/model/QRN_SoundBank_R8.h"
 
 #include <gmock/gmock.h>
+
+#include <cstring>
+#include <map>
 
 using namespace relpage;
 using ::testing::ElementsAre;
@@ -527,6 +531,96 @@ TEST (ReleasePage, FiltersCountTheShownPackAndTheTotalsTheTarget)
     rig.click (rig.page->getVoiceFilter());
     EXPECT_EQ (rig.page->getContentList().getShowType(), PakContentComponent::showVoices);
     EXPECT_EQ (rig.page->getVoiceFilter().getText(), tr ("Release_Menu_Voice"));
+}
+
+// The files of an expansion file's music part by their names there, read
+// from its kind table and file entries.
+std::map<std::string, expfx::Bytes> musicFiles (const expfx::Bytes& music)
+{
+    using expfx::u32At;
+    std::map<std::string, expfx::Bytes> files;
+    if (music.size() < 52)
+        return files;
+    const auto kinds = u32At (music, 12);
+    for (uint32_t k = 0; k < kinds && 52 + 12 * (k + 1) <= music.size(); ++k)
+    {
+        const auto count = u32At (music, 52 + 12 * k), first = u32At (music, 52 + 12 * k + 4);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const size_t entry = first + 72 * (size_t) i;
+            if (entry + 72 > music.size())
+                break;
+            const auto* name = reinterpret_cast<const char*> (music.data() + entry);
+            const size_t at = u32At (music, entry + 64), size = u32At (music, entry + 68);
+            if (at + size <= music.size())
+                files[std::string (name, strnlen (name, 64))] =
+                    expfx::Bytes (music.begin() + (long) at, music.begin() + (long) (at + size));
+        }
+    }
+    return files;
+}
+
+TEST (ReleasePage, AnArpeggioAndPadDataImportedIntoAPackAreExportedWithIt)
+{
+    REQUIRE_PAGE_DISPLAY();
+    PageRig rig;
+    rig.createTarget();
+    rig.createPack ("Band");
+    rig.importContent (rig.content.voice ("Lead", false, 3));
+
+    // An arpeggio as the Arpeggio page saves one, and a pad-data file.
+    ArpData rise;
+    rise.parameters.type = arpStep;
+    rise.parameters.stepCount = 4;
+    const auto arpeggio = rig.content.bytes ("Rise.arp", writeArpFile (rise));
+    const auto pads = rig.content.bytes ("Pads.mpd", expfx::Bytes { 'p', 'a', 'd', 's', 0, 1, 2, 3 });
+
+    // The import tool offers every kind a pack holds; each file goes to its group.
+    rig.importContent (arpeggio);
+    EXPECT_EQ (rig.dialogs.requests.back().patterns, "*.voi;*.vpi;*.kit;*.kpt;*.sty;*.arp;*.mpd");
+    rig.importContent (pads);
+
+    // The (name, path) of a pack's entries of a common kind.
+    const auto entriesOf = [] (const RefPackInfo& pack, int kind) {
+        std::vector<std::pair<juce::String, juce::String>> entries;
+        if (const auto group = pack.getCommonGroup (kind))
+            for (const auto& entry : group->getFiles())
+                entries.emplace_back (entry->getName(), entry->getPath());
+        return entries;
+    };
+    using Entries = std::vector<std::pair<juce::String, juce::String>>;
+    const auto band = rig.target()->getPacks()[0];
+    EXPECT_EQ (entriesOf (*band, 1), (Entries { { "Rise", arpeggio } }));
+    EXPECT_EQ (entriesOf (*band, 2), (Entries { { "Pads", pads } }));
+    EXPECT_EQ (entriesOf (*band, 0), Entries()) << "no style";
+    EXPECT_EQ (rig.page->getContentList().getRows().size(), 3u) << "the voice, the arpeggio and the pad data";
+    hvtest::keepPicture (hvtest::snapshot (*rig.main), "release_page_arpeggio_and_pad_data.png");
+    RefPackInfo reread (nullptr, {}, band->getPath());
+    ASSERT_EQ (reread.loadPackFile(), 0);
+    EXPECT_EQ (entriesOf (reread, 1), (Entries { { "Rise", arpeggio } })) << "the pack file holds them";
+    EXPECT_EQ (entriesOf (reread, 2), (Entries { { "Pads", pads } }));
+
+    // Measured and exported: the music part carries both, byte for byte.
+    rig.click (rig.page->getNextButton());
+    ASSERT_TRUE (rig.waitForJob());
+    ASSERT_EQ (rig.page->getView(), releaseExportView);
+    const auto output = rig.dir.child ("Band.mpk");
+    rig.dialogs.answer (output);
+    rig.click (rig.page->getExportButton());
+    ASSERT_TRUE (rig.waitForJob());
+    EXPECT_TRUE (rig.sawBoxContaining (tr ("Release_Export_Bin_Success_Message")));
+    expfx::SplitParts parts (output.getFullPathName(), rig.dir.child ("split"));
+    ASSERT_TRUE (parts.ok);
+    const auto files = musicFiles (parts.music);
+    ASSERT_EQ (files.count ("ExArp/P000^Rise"), 1u);
+    EXPECT_EQ (files.at ("ExArp/P000^Rise"), expfx::readBytes (juce::File (arpeggio)));
+    ASSERT_EQ (files.count ("ExMpd/P000^Pads"), 1u);
+    EXPECT_EQ (files.at ("ExMpd/P000^Pads"), expfx::readBytes (juce::File (pads)));
+    const auto& packed = files.at ("ExArp/P000^Rise");
+    const auto readBack = readArpFile (packed.data(), packed.size());
+    ASSERT_NE (readBack, nullptr);
+    EXPECT_EQ (readBack->parameters.type, arpStep);
+    EXPECT_EQ (readBack->parameters.stepCount, 4);
 }
 
 // --- Sizes and the export -------------------------------------------------------------------------------

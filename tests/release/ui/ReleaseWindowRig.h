@@ -9,9 +9,13 @@
 #include "controls/CustomSkinColor.h"
 #include "controls/MessageBoxes.h"
 #include "controls/TextFitSupport.h"
+#include "release/ui/NumberGridWindow.h"
 #include "shared/FolderSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace relui
 {
@@ -99,6 +103,20 @@ inline void dragOnto (juce::DocumentWindow& top, juce::Component& from, juce::Co
                                 left, 0.0f, 0.0f, now += 20);
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, end, juce::ModifierKeys(), 0.0f, 0.0f, now + 20);
     hvtest::pumpMessages (20);
+}
+
+// The numbers whose cells the screen shows in the picture of a cell that is
+// on (a cell drawn pressed shows it too), in ascending order.
+inline std::vector<int> numbersDrawnOn (PlainWindow& plain, NumberGridWindow& grid)
+{
+    const auto picture = plain.picture();
+    std::vector<int> numbers;
+    for (const auto& cell : grid.getCells())
+        if (hvtest::countPixels (picture, plain.getContent().getLocalArea (&grid, cell->getBounds()), juce::Colour (0xFF1E3A2C), 4)
+            > 3000)
+            numbers.push_back (cell->getNumber());
+    std::sort (numbers.begin(), numbers.end());
+    return numbers;
 }
 
 // The text's widest line in the font.

@@ -1,8 +1,11 @@
 // The basic sub-page on a new voice and kit: the ranges shown and written,
 // the key-off switch that pins the sustain, the transposition buttons, the
-// cells a kit shows, and which edits rebuild the parameter image.
+// cells a kit shows, which edits rebuild the parameter image, and a voice
+// opened after a kit showing no value until a split is chosen (pictures in
+// all eight languages kept in HV_SNAPSHOT_DIR when set).
 #include "voice/editor/SamplePageTestSupport.h"
 
+#include "controls/TextFitSupport.h"
 #include "shared/TextUtils.h"
 
 using namespace hvtest;
@@ -158,6 +161,155 @@ TEST_F (BasicPageTest, OnlyTheSplitEditsAndRepeatRebuildTheImage)
     }
     keepPicture (snapshot (area()), "basic_page_voice.png");
 }
+
+// --- Before a split is chosen -----------------------------------------------------------------------
+
+// A voice file (fixture splits) whose every split has volume 100, reverb and
+// chorus 60, written so that the editor opens it unmodified.
+juce::File writeStringsVoice (const TempDir& dir)
+{
+    const VoiceFileKind kind { ".voi", false, false };
+    VoiceManager model (false, false, true, std::make_shared<VoiceBuffer> (32));
+    voicefix::fillVoice (model);
+    for (auto& layer : model.voiceSplits->layers)
+        for (auto& split : layer)
+        {
+            split->setLevel (100);
+            split->setPan (0);
+            split->setNoteOnDelay (0);
+            split->setReverbSend (60);
+            split->setChorusSend (60);
+        }
+    const auto file = dir.child (juce::String ("Strings") + kind.extension);
+    EXPECT_TRUE (model.writeToFile (file.getFullPathName()));
+    VoiceManager reread (false, false, true, std::make_shared<VoiceBuffer> (32));
+    EXPECT_TRUE (reread.openFile (file.getFullPathName()));
+    EXPECT_TRUE (reread.writeToFile (file.getFullPathName()));
+    return file;
+}
+
+class BasicPageBeforeASplit : public SamplePageTest
+{
+protected:
+    VoiceEditSampleBasicLayer& basic() { return *area().getBasicPage(); }
+
+    void showBasicPage()
+    {
+        click (*page->getSampleButton());
+        click (*area().getTabButton (0));
+        ASSERT_TRUE (basic().isVisible());
+    }
+
+    // A new kit whose key 36 has a split of other values (volume 30), that
+    // split chosen.
+    void showKitFirst()
+    {
+        showKit ({ { 36, 0, 0 } }, 36);
+        for (auto& layer : voice->drumNotes[36]->splits->layers)
+            for (auto& split : layer)
+            {
+                split->setLevel (30);
+                split->setPan (-20);
+                split->setNoteOnDelay (7);
+                split->setReverbSend (5);
+                split->setChorusSend (9);
+            }
+        showBasicPage();
+        view().selectFirstSplit();
+        ASSERT_NE (area().getCurrentSplit(), nullptr);
+        EXPECT_EQ (shown()[0], "30") << "the kit's own volume while it is open";
+        boxes.answer ("Voice_Modified_On_Open_Hint", "YES");
+    }
+
+    void openVoice()
+    {
+        openThroughDialog (writeStringsVoice (dir));
+        ASSERT_TRUE (page->isVoiceOpen());
+        ASSERT_EQ (voice->isDrumKit, 0);
+        showBasicPage();
+    }
+
+    // What the split cells show: (volume, pan, delay, reverb, chorus) boxes,
+    // the two ranges, and the two switches ("on", "off" or "" for neither).
+    std::vector<juce::String> shown()
+    {
+        std::vector<juce::String> texts;
+        for (int kind : { 0, 1, 5, 3, 4 })
+        {
+            auto& cell = *basic().getSliderCell (kind);
+            texts.push_back (cell.slider->showsValue() ? cell.box->getText() : juce::String ("(none)"));
+        }
+        texts.push_back (basic().getNoteRangeCell()->value->getText());
+        texts.push_back (basic().getVelocityRangeCell()->button->getText());
+        for (auto* cell : { basic().getFullVelocityCell(), basic().getKeyOffCell() })
+            texts.push_back (cell->on->isVisible() ? "on" : cell->off->isVisible() ? "off" : "");
+        return texts;
+    }
+
+    // The voice just opened: no value until a split is chosen, then its own.
+    void expectNoValueUntilASplitIsChosen()
+    {
+        const std::vector<juce::String> none { "(none)", "(none)", "(none)", "(none)", "(none)", "", "", "", "" };
+        ASSERT_EQ (area().getCurrentSplit(), nullptr);
+        EXPECT_EQ (shown(), none);
+        EXPECT_FALSE (basic().getSliderCell (0)->isEnabled()) << "greyed";
+
+        view().selectFirstSplit();
+        ASSERT_NE (area().getCurrentSplit(), nullptr);
+        const auto values = shown();
+        EXPECT_EQ (std::vector<juce::String> (values.begin(), values.begin() + 5),
+                   (std::vector<juce::String> { "100", "0", "0", "60", "60" }));
+        EXPECT_FALSE (values[5].isEmpty());
+        EXPECT_FALSE (values[6].isEmpty());
+        EXPECT_NE (values[7], "");
+        EXPECT_NE (values[8], "");
+
+        // Chosen no more: no value again.
+        view().setSplits ({}, nullptr);
+        area().selectionChanged (0);
+        EXPECT_EQ (shown(), none);
+    }
+};
+
+TEST_F (BasicPageBeforeASplit, AVoiceOpenedOnAPageNotUsedBeforeShowsNoBuildTimeValue)
+{
+    openVoice();
+    expectNoValueUntilASplitIsChosen();
+}
+
+TEST_F (BasicPageBeforeASplit, AVoiceOpenedAfterAKitShowsNoneOfTheKitsValues)
+{
+    showKitFirst();
+    openVoice();
+    expectNoValueUntilASplitIsChosen();
+}
+
+class BasicPageBeforeASplitPictures : public BasicPageBeforeASplit, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        BasicPageBeforeASplit::SetUp();
+        if (! IsSkipped())
+            language.set (GetParam());
+    }
+
+    ScopedLanguage language;
+};
+
+TEST_P (BasicPageBeforeASplitPictures, AVoiceOpenedAfterAKit)
+{
+    showKitFirst();
+    openVoice();
+    pumpMessages (20);
+    EXPECT_EQ (area().getCurrentSplit(), nullptr);
+    EXPECT_FALSE (basic().getSliderCell (0)->slider->showsValue());
+    keepPicture (snapshot (*main), juce::String ("basic_page_before_a_split_") + languageNames[GetParam()] + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P (AllLanguages, BasicPageBeforeASplitPictures,
+                          ::testing::Range (1, LanguageManager::languageCount + 1),
+                          [] (const auto& info) { return std::string (languageNames[info.param]); });
 
 TEST_F (BasicPageTest, TheExclusiveGroupMarksTheKeyWithoutARebuild)
 {
