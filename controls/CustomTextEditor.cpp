@@ -165,8 +165,18 @@ bool CustomTextEditor::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void CustomTextEditor::focusGained (FocusChangeType)
+void CustomTextEditor::setSelectAllWhenFocused (bool shouldSelectAll)
 {
+    selectAllWhenFocused = shouldSelectAll;
+    juce::TextEditor::setSelectAllWhenFocused (shouldSelectAll);
+}
+
+void CustomTextEditor::focusGained (FocusChangeType cause)
+{
+    // The focus comes before the press that brought it: the press must not
+    // put the caret where it landed over the selection made here.
+    focusedByThisPress = selectAllWhenFocused && cause == focusChangedByMouseClick && isMouseButtonDown();
+    juce::TextEditor::focusGained (cause);
     const auto listeners = delegates;
     for (auto* d : listeners)
         d->textEditorFocusGained (this);
@@ -174,8 +184,37 @@ void CustomTextEditor::focusGained (FocusChangeType)
 
 void CustomTextEditor::focusLost (FocusChangeType cause)
 {
+    focusedByThisPress = false;
     juce::TextEditor::focusLost (cause);
     setCaretPosition (0);
+}
+
+void CustomTextEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (! focusedByThisPress)
+        newTextEditor::mouseDown (e);
+}
+
+void CustomTextEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! focusedByThisPress)
+        newTextEditor::mouseDrag (e);
+}
+
+void CustomTextEditor::mouseUp (const juce::MouseEvent& e)
+{
+    if (! focusedByThisPress)
+    {
+        juce::TextEditor::mouseUp (e);
+        return;
+    }
+    focusedByThisPress = false;
+    // The framework's release places the caret once the caret timer has seen
+    // the focus, as after a slow press: keep the selection all the same.
+    const auto kept = getHighlightedRegion();
+    juce::TextEditor::mouseUp (e);
+    if (getHighlightedRegion() != kept)
+        setHighlightedRegion (kept);
 }
 
 void CustomTextEditor::resized()

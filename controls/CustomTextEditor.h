@@ -63,6 +63,12 @@ public:
     void setJustification (juce::Justification justification);
     void centreTextVertically();
     void setTooltipKey (const juce::String& key);
+    // The whole text selected whenever the field gains the focus, by a click
+    // as by a key or a call: a value field is typed over, not into. A click
+    // in a field that already has the focus places the caret. Off by default,
+    // so that a name is edited where it is clicked.
+    void setSelectAllWhenFocused (bool shouldSelectAll);
+    bool selectsAllWhenFocused() const { return selectAllWhenFocused; }
 
     const juce::Font& getEditorFont() const { return font; }
 
@@ -70,11 +76,18 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
     void focusLost (FocusChangeType cause) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void resized() override;
 
 private:
     juce::BorderSize<int> border { 0 };
     juce::Font font;
+    bool selectAllWhenFocused = false;
+    // True from a click that gave the focus until its release: that press
+    // keeps the selection the focus made.
+    bool focusedByThisPress = false;
     std::vector<CustomTextEditorDelegate*> delegates;
     int languageStamp = 0;
     juce::String tooltipKey;

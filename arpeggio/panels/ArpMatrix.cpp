@@ -151,6 +151,8 @@ void ArpMatrixColumn::setStep (int newStep)
 {
     step = newStep;
     header.setStep (step);
+    setSelected (step == matrix.getSelectedStep());
+    setPlaying (step == matrix.getPlayingStep());
     computeCellStates();
     refreshCells();
     refreshHeader();
@@ -293,6 +295,7 @@ void ArpMatrix::buildColumns()
 
 void ArpMatrix::setPlayingStep (int step)
 {
+    playingStep = step;
     for (auto& column : columns)
         column->setPlaying (column->getStep() == step);
 }

@@ -89,6 +89,8 @@ public:
     void buildCells();
     void rebuild();
 
+    // Shows another step; the selected and playing marks are the matrix's for
+    // that step, since they belong to steps, not to columns.
     void setStep (int step);
     int getStep() const { return step; }
     void setSelected (bool selected);
@@ -155,6 +157,7 @@ public:
     int getFirstStep() const { return firstStep; }
     int getLastStep() const { return lastStep; }
     int getSelectedStep() const { return selectedStep; }
+    int getPlayingStep() const { return playingStep; }
     int getNumColumns() const { return (int) columns.size(); }
     ArpMatrixColumn* getColumn (int index) const { return columns[(size_t) index].get(); }
     // The column showing that step, or null.
@@ -170,6 +173,7 @@ protected:
     int columnCount = 0;
     int firstStep = 1, lastStep = 0;
     int selectedStep = 0;
+    int playingStep = 0; // 0 while nothing plays
     std::vector<std::unique_ptr<ArpMatrixColumn>> columns;
     std::unique_ptr<SnappingSlider> scrollBar;
     ArpEngine* dataSource = nullptr;

@@ -83,6 +83,8 @@ void ArpMatrixEditColumn::setStep (int newStep)
 {
     step = newStep;
     header.setStep (step);
+    setSelected (step == owner.getSelectedStep());
+    setPlaying (step == owner.getPlayingStep());
     refreshHeader();
     showValues();
 }
@@ -151,6 +153,16 @@ void ArpMatrixEditColumn::focusRow (int row)
                 leaveField (*editor);
 }
 
+void ArpMatrixEditColumn::releaseFocusedField()
+{
+    for (auto& editor : editors)
+        if (editor->hasKeyboardFocus (false))
+        {
+            leaveField (*editor);
+            editor->giveAwayKeyboardFocus();
+        }
+}
+
 void ArpMatrixEditColumn::showValues()
 {
     auto* data = dataSource != nullptr ? dataSource->data() : nullptr;
@@ -205,6 +217,15 @@ void ArpMatrixEditColumn::leaveField (juce::TextEditor& editor)
     commitEdit (editor);
     if (auto* highlight = highlightOf (editor))
         highlight->setVisible (false);
+}
+
+void ArpMatrixEditColumn::textEditorFocusLost (juce::TextEditor& editor)
+{
+    // The loss arrives as a message: a field left already (its highlight
+    // hidden), or focused again since, has nothing to store.
+    const int row = rowOf (&editor);
+    if (row > 0 && isHighlighted (row) && ! editor.hasKeyboardFocus (false))
+        leaveField (editor);
 }
 
 void ArpMatrixEditColumn::buttonClicked (juce::Button* button)
@@ -311,6 +332,15 @@ void ArpMatrixPro::setPlayingStep (int step)
 
 void ArpMatrixPro::showStepsFromScrollBar()
 {
+    // A field being edited belongs to its step: before its column shows
+    // another one, the entry is stored on that step and the field is left.
+    if (scrollBar != nullptr)
+    {
+        const int first = (int) (scrollBar->getValue() + 0.1);
+        for (size_t k = 0; k < editColumns.size(); ++k)
+            if (editColumns[k]->getStep() != first + (int) k)
+                editColumns[k]->releaseFocusedField();
+    }
     ArpMatrix::showStepsFromScrollBar();
     for (size_t k = 0; k < editColumns.size(); ++k)
         editColumns[k]->setStep (firstStep + (int) k);

@@ -49,6 +49,9 @@ public:
     // Row 1..3: that field takes the focus with its whole text selected. Row 0:
     // a field of this column that has the focus is left (its entry stored).
     void focusRow (int row);
+    // A field of this column that has the focus is left and gives the focus up,
+    // its entry stored on this column's step.
+    void releaseFocusedField();
     void showValues();
     void commitEdit (juce::TextEditor& editor);
 
@@ -63,7 +66,7 @@ public:
     void textEditorTextChanged (juce::TextEditor&) override {}
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override { commitEdit (editor); }
     void textEditorEscapeKeyPressed (juce::TextEditor& editor) override { commitEdit (editor); }
-    void textEditorFocusLost (juce::TextEditor& editor) override { leaveField (editor); }
+    void textEditorFocusLost (juce::TextEditor& editor) override;
 
     void textEditorFocusGained (CustomTextEditor* editor) override;
     void textEditorUpKeyPressed (CustomTextEditor* editor) override;

@@ -123,5 +123,7 @@ std::unique_ptr<CustomTextEditor> makeArpField (juce::Rectangle<int> bounds, flo
     field->setFont (createAppFont (fontHeight));
     field->centreTextVertically();
     field->setInputRestrictions (maxLength, allowed);
+    // A value is typed over: typed into, a full field would refuse it.
+    field->setSelectAllWhenFocused (true);
     return field;
 }

@@ -76,7 +76,8 @@ public:
 std::unique_ptr<CustomComboBox> makeArpComboBox (juce::Rectangle<int> bounds, float fontHeight, juce::Colour textColour);
 // Adds an item shown as the translation of its key.
 void addArpItem (CustomComboBox& box, const char* key, int itemId);
-// A number field over a backing picture: centred digits, transparent face.
+// A number field over a backing picture: centred digits, transparent face,
+// its whole text selected when it gains the focus.
 std::unique_ptr<CustomTextEditor> makeArpField (juce::Rectangle<int> bounds, float fontHeight, int maxLength,
                                                 const juce::String& allowed, juce::Colour textColour);
 

@@ -64,6 +64,7 @@ void StyleUpdateTempoWindow::buildUi()
     editor->setFont (createAppFont (22.0f));
     editor->setJustification (juce::Justification::centred);
     editor->setInputRestrictions (3, "0123456789");
+    editor->setSelectAllWhenFocused (true); // a full field would refuse what is typed into it
     editor->centreTextVertically();
     editor->addListener (this);
     addAndMakeVisible (*editor);

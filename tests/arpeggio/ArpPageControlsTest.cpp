@@ -6,7 +6,11 @@
 #include "ArpPageRig.h"
 
 #include "arpeggio/core/ArpStepEntry.h"
+#include "controls/UserInput.h"
 #include "device/DeviceVoiceTable.h"
+
+#include <functional>
+#include <map>
 
 using namespace arppage;
 using hvtest::tr;
@@ -51,6 +55,32 @@ protected:
     }
 
     ArpStep& step (int s) const { return data().steps[(size_t) (s - 1)]; }
+
+    // The header a user sees on the column showing the step.
+    juce::Button& visibleHeader (int s) const
+    {
+        auto* column = page->getMatrix()->findColumn (s);
+        return *column->getHeaderButton (column->visibleHeader());
+    }
+
+    // The steps shown with a mark, and the mark.
+    std::map<int, int> marks() const
+    {
+        std::map<int, int> shown;
+        auto& matrix = *page->getMatrix();
+        for (int k = 0; k < matrix.getNumColumns(); ++k)
+            if (const int look = matrix.getColumn (k)->visibleHeader(); look != arpHeaderNormal)
+                shown[matrix.getColumn (k)->getStep()] = look;
+        return shown;
+    }
+
+    // Clicks the field, types and presses return, as a user does.
+    void typeInto (juce::Component& field, const juce::String& text)
+    {
+        hvtest::clickOn (field);
+        hvtest::typeText (app->window, text);
+        hvtest::pressKey (app->window, juce::KeyPress (juce::KeyPress::returnKey));
+    }
 };
 
 class ArpPreviewKeys : public ArpPageTest
@@ -221,6 +251,68 @@ TEST_F (ArpStepFields, StepOneIsSelectedWhenAStepArpeggioIsShown)
     EXPECT_EQ (page->getSelectedStep(), 1);
     EXPECT_TRUE (page->getMatrix()->findColumn (1)->isSelected());
     EXPECT_FALSE (page->getMatrix()->findColumn (7)->isSelected());
+}
+
+TEST_F (ArpStepFields, AfterAScrollTheMarksStayOnTheirStepsAndTheClickedStepIsEdited)
+{
+    REQUIRE_DISPLAY();
+    ASSERT_TRUE (hvtest::bringOnScreen (app->window));
+    auto& matrix = *page->getMatrix();
+    hvtest::clickOn (visibleHeader (1));
+    page->stepChanged (3); // as the preview reports the step it plays
+    EXPECT_EQ (marks(), (std::map<int, int> { { 1, arpHeaderSelected }, { 3, arpHeaderPlaying } }));
+
+    auto& bar = *matrix.getScrollBar();
+    const int y = bar.getHeight() / 2;
+    hvtest::dragFromTo (bar, { (int) bar.getPositionOfValue (1), y }, { (int) bar.getPositionOfValue (17), y });
+    ASSERT_EQ (matrix.getFirstStep(), 17);
+    EXPECT_TRUE (marks().empty()) << "steps 1 and 3 are out of view";
+
+    hvtest::clickOn (visibleHeader (20));
+    EXPECT_EQ (page->getSelectedStep(), 20);
+    EXPECT_EQ (marks(), (std::map<int, int> { { 20, arpHeaderSelected } }));
+    typeInto (*page->getPitchEditor(), "5");
+    EXPECT_EQ (step (20).pitch, 5);
+    for (int s : { 1, 17 })
+        EXPECT_EQ (step (s).pitch, 0) << "step " << s;
+    EXPECT_TRUE (arpModified);
+}
+
+TEST_F (ArpStepFields, AClickedStepFieldIsTypedOver)
+{
+    REQUIRE_DISPLAY();
+    ASSERT_TRUE (hvtest::bringOnScreen (app->window));
+    selectStep (3);
+    // Typed beside the text shown, each entry would be refused or misread.
+    const struct
+    {
+        juce::Component* field;
+        const char* shown;
+        const char* typed;
+        std::function<int()> stored;
+        int expected;
+    } fields[] = {
+        { page->getStepCountEditor(), "16", "8", [this] { return (int) data().parameters.stepCount; }, 8 },
+        { page->getPitchEditor(), "0", "7", [this] { return (int) step (3).pitch; }, 7 },
+        { page->getGateEditor(), "100", "7", [this] { return (int) step (3).gate; }, 7 },
+        { page->getVelocityBox(), "100", "7", [this] { return (int) step (3).velocity; }, 7 },
+    };
+    for (const auto& f : fields)
+    {
+        SCOPED_TRACE (juce::String (f.shown) + " + " + f.typed);
+        if (auto* editor = dynamic_cast<CustomTextEditor*> (f.field))
+            EXPECT_EQ (editor->getText(), f.shown);
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (f.field))
+            EXPECT_EQ (box->getText(), f.shown);
+        typeInto (*f.field, f.typed);
+        EXPECT_EQ (f.stored(), f.expected);
+    }
+
+    // The one-character tie field.
+    page->getGateBox()->setSelectedId (ArpLayer::gateTie, juce::sendNotificationSync);
+    ASSERT_EQ (page->getTieEditor()->getText(), "2");
+    typeInto (*page->getTieEditor(), "6");
+    EXPECT_EQ (step (3).gate, arpTieGateBase + 6);
 }
 
 // --- Preview and keys ------------------------------------------------------------

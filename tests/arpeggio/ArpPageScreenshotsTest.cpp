@@ -91,6 +91,34 @@ TEST_P (ArpPagePictures, StepView)
     EXPECT_EQ (page->getVelocityBox()->getText(), hvtest::tr ("VelocityAsKey"));
 }
 
+TEST_P (ArpPagePictures, StepViewScrolled)
+{
+    page->newStep();
+    auto& steps = page->getData()->steps;
+    for (size_t s = 16; s < 32; ++s)
+        steps[s].noteMask.set ((uint16_t) (1 << (s % 12)));
+    auto& matrix = *page->getMatrix();
+    matrix.columnSelected (1);
+    page->stepChanged (3);
+    // Steps 17 to 32, with step 20 clicked and step 18 playing.
+    matrix.getScrollBar()->setValue (17, juce::sendNotificationSync);
+    matrix.findColumn (20)->getHeaderButton (arpHeaderNormal)->triggerClick();
+    page->stepChanged (18);
+    settle();
+    const auto picture = keep ("step_scrolled");
+    ASSERT_EQ (matrix.getFirstStep(), 17);
+    // A header's face, away from its number, in the picture of its look.
+    const auto face = [&] (int s) {
+        const int x = pageX + (s - 17 + 1) * 40 + 3;
+        return picture.getPixelAt (x, 40 + 4);
+    };
+    EXPECT_NE (face (20), face (17)) << "the clicked step shows selected";
+    EXPECT_NE (face (18), face (17)) << "the playing step shows playing";
+    EXPECT_NE (face (18), face (20));
+    for (int s : { 17, 19, 21, 32 })
+        EXPECT_EQ (face (s), face (17)) << "step " << s << " shows no mark";
+}
+
 TEST_P (ArpPagePictures, BasicView)
 {
     page->newBasic();

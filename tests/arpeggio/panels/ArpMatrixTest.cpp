@@ -1,9 +1,12 @@
 // The step grid as a user meets it: scrolling to a selected step, cells that
 // toggle a step's notes and mark the arpeggio as modified, held cells that
-// only select, and the header that shows selection over the playing step.
+// only select, the header that shows selection over the playing step, and
+// marks that stay on their steps whatever the grid shows.
 #include "arpeggio/panels/ArpMatrix.h"
 
 #include "ArpPanelRig.h"
+
+#include <map>
 
 using namespace arppanels;
 
@@ -38,6 +41,16 @@ protected:
     {
         auto* column = matrix.findColumn (s);
         return *column->getCellButton (column->getCellState (row), row);
+    }
+
+    // The steps shown with a mark, and the mark each header shows.
+    std::map<int, int> marks() const
+    {
+        std::map<int, int> shown;
+        for (int k = 0; k < matrix.getNumColumns(); ++k)
+            if (const int look = matrix.getColumn (k)->visibleHeader(); look != arpHeaderNormal)
+                shown[matrix.getColumn (k)->getStep()] = look;
+        return shown;
     }
 
     std::vector<int> shownSteps() const
@@ -164,4 +177,40 @@ TEST_F (ArpMatrixTest, ANewlyOpenedArpeggioIsSeenThroughTheEngine)
     engine.setData (std::move (other));
     matrix.reloadSteps();
     EXPECT_EQ (matrix.findColumn (1)->getCellState (11), arpCellLit);
+}
+
+TEST_F (ArpMatrixTest, TheMarksStayOnTheirStepsWhicheverStepsTheGridShows)
+{
+    matrix.columnSelected (1);
+    matrix.setPlayingStep (3);
+    const struct
+    {
+        int first;
+        std::map<int, int> marks;
+    } views[] = {
+        { 17, {} }, // both marked steps out of view: no column marked
+        { 2, { { 3, arpHeaderPlaying } } },
+        { 1, { { 1, arpHeaderSelected }, { 3, arpHeaderPlaying } } },
+    };
+    for (const auto& v : views)
+    {
+        matrix.getScrollBar()->setValue (v.first, juce::sendNotificationSync);
+        ASSERT_EQ (matrix.getFirstStep(), v.first);
+        EXPECT_EQ (marks(), v.marks) << "steps " << v.first << " on";
+        for (int k = 0; k < matrix.getNumColumns(); ++k)
+        {
+            auto* column = matrix.getColumn (k);
+            EXPECT_EQ (column->isSelected(), column->getStep() == 1) << "step " << column->getStep();
+            EXPECT_EQ (column->isPlaying(), column->getStep() == 3) << "step " << column->getStep();
+        }
+    }
+
+    // Scrolled away, the marks move with what happens to their steps.
+    matrix.getScrollBar()->setValue (17, juce::sendNotificationSync);
+    matrix.setPlayingStep (18);
+    click (*matrix.findColumn (20)->getHeaderButton (arpHeaderNormal));
+    EXPECT_EQ (matrix.getSelectedStep(), 20);
+    EXPECT_EQ (marks(), (std::map<int, int> { { 18, arpHeaderPlaying }, { 20, arpHeaderSelected } }));
+    matrix.getScrollBar()->setValue (1, juce::sendNotificationSync);
+    EXPECT_TRUE (marks().empty()) << "nothing marked in 1..16";
 }

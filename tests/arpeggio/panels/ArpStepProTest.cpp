@@ -1,10 +1,15 @@
 // The professional step page as a user meets it: typed pitch, velocity and
 // gate entries stored or put back, the broadcast that redraws ties, the arrow
-// keys moving between fields and scrolling at the edges, play and stop
-// following the preview, and the back button that only asks to be closed.
+// keys moving between fields and scrolling at the edges, fields clicked and
+// typed over, marks and entries that stay with their steps through a scroll,
+// play and stop following the preview, and the back button that only asks to
+// be closed.
 #include "arpeggio/panels/ArpStepProLayer.h"
 
 #include "ArpPanelRig.h"
+#include "controls/UserInput.h"
+
+#include <map>
 
 using namespace arppanels;
 
@@ -58,6 +63,30 @@ protected:
     }
 
     CustomTextEditor* focusedField() const { return dynamic_cast<CustomTextEditor*> (juce::Component::getCurrentlyFocusedComponent()); }
+
+    // The steps whose grid column and whose field column show a mark, with the look.
+    std::map<int, std::pair<int, int>> marks()
+    {
+        std::map<int, std::pair<int, int>> shown;
+        for (int k = 0; k < matrix().getNumColumns(); ++k)
+        {
+            auto* column = matrix().getColumn (k);
+            auto* fields = matrix().getEditColumn (k);
+            EXPECT_EQ (column->getStep(), fields->getStep());
+            if (column->visibleHeader() != arpHeaderNormal || fields->visibleHeader() != arpHeaderNormal)
+                shown[column->getStep()] = { column->visibleHeader(), fields->visibleHeader() };
+        }
+        return shown;
+    }
+
+    // Drags the scroll bar's thumb until the grid shows steps from `first` on.
+    void dragScrollBarTo (int first)
+    {
+        auto& bar = *matrix().getScrollBar();
+        const int y = bar.getHeight() / 2;
+        hvtest::dragFromTo (bar, { (int) bar.getPositionOfValue (bar.getValue()), y },
+                            { (int) bar.getPositionOfValue (first), y });
+    }
 
     std::unique_ptr<ArpStepProLayer> pro;
 };
@@ -184,6 +213,74 @@ TEST_F (ArpStepProTest, RightInStepSixtyFourStaysThere)
     EXPECT_EQ (matrix().getSelectedStep(), 64);
     EXPECT_EQ (matrix().getLastStep(), 64);
     EXPECT_EQ (focusedField(), &field (64, arpRowPitch));
+}
+
+TEST_F (ArpStepProTest, AClickedFieldIsTypedOverAndStoredOnItsStep)
+{
+    REQUIRE_DISPLAY();
+    // The fields show 0, 100 and 100.
+    for (const int row : { arpRowPitch, arpRowVelocity, arpRowGate })
+    {
+        SCOPED_TRACE (row);
+        auto& editor = field (5, row);
+        hvtest::clickOn (editor);
+        ASSERT_EQ (focusedField(), &editor);
+        EXPECT_EQ (editor.getHighlightedRegion(), juce::Range<int> (0, editor.getTotalNumChars())) << editor.getText();
+        hvtest::typeText (app->window, "7");
+        hvtest::pressKey (app->window, juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_EQ (editor.getText(), "7");
+    }
+    EXPECT_EQ (step (5).pitch, 7) << "typed over 0, not beside it";
+    EXPECT_EQ (step (5).velocity, 7) << "typed over 100, not refused as a fourth character";
+    EXPECT_EQ (step (5).gate, 7);
+    EXPECT_EQ (matrix().getSelectedStep(), 5);
+}
+
+TEST_F (ArpStepProTest, TheMarksOfGridAndFieldsStayOnTheirStepsThroughAScroll)
+{
+    matrix().columnSelected (1);
+    pro->stepChanged (3);
+    const auto selected = std::make_pair ((int) arpHeaderSelected, (int) arpHeaderSelected);
+    const auto playing = std::make_pair ((int) arpHeaderPlaying, (int) arpHeaderPlaying);
+    const struct
+    {
+        int first;
+        std::map<int, std::pair<int, int>> marks;
+    } views[] = {
+        { 30, {} },
+        { 2, { { 3, playing } } },
+        { 1, { { 1, selected }, { 3, playing } } },
+    };
+    for (const auto& v : views)
+    {
+        matrix().getScrollBar()->setValue (v.first, juce::sendNotificationSync);
+        ASSERT_EQ (matrix().getFirstStep(), v.first);
+        EXPECT_EQ (marks(), v.marks) << "steps " << v.first << " on";
+    }
+}
+
+TEST_F (ArpStepProTest, AnEntryTypedBeforeAScrollIsStoredOnItsOwnStepAndTheFieldLeft)
+{
+    REQUIRE_DISPLAY();
+    step (12).pitch = -2;
+    matrix().reloadSteps();
+    hvtest::clickOn (field (3, arpRowPitch));
+    ASSERT_EQ (focusedField(), &field (3, arpRowPitch));
+    hvtest::typeText (app->window, "7");
+
+    dragScrollBarTo (10);
+    ASSERT_EQ (matrix().getFirstStep(), 10);
+    EXPECT_EQ (step (3).pitch, 7) << "the entry went to the step it was typed for";
+    EXPECT_EQ (step (12).pitch, -2) << "not to the step its column shows now";
+    EXPECT_EQ (focusedField(), nullptr) << "no field goes on editing a step other than the one it was clicked for";
+    for (int k = 0; k < matrix().getNumEditColumns(); ++k)
+        for (int row = arpRowPitch; row <= arpRowGate; ++row)
+            EXPECT_FALSE (matrix().getEditColumn (k)->isHighlighted (row)) << "column " << k << " row " << row;
+    EXPECT_EQ (field (12, arpRowPitch).getText(), "-2");
+
+    dragScrollBarTo (1);
+    EXPECT_EQ (field (3, arpRowPitch).getText(), "7");
+    EXPECT_EQ (matrix().findEditColumn (3)->visibleHeader(), arpHeaderSelected);
 }
 
 TEST_F (ArpStepProTest, OpenedWhileThePreviewRunsItShowsStopAndFollowsThePlayer)

@@ -1,10 +1,12 @@
 // The section page and its tempo dialog: which sections show as used, their
-// tempo and signature labels after several loads, the bpm check, OK writing
-// the section with its partner, and Cancel writing nothing.
+// tempo and signature labels after several loads, the bpm check, a tempo
+// clicked and typed over, OK writing the section with its partner, and Cancel
+// writing nothing.
 #include "StylePageRig.h"
 
 #include "style/editor/StyleSegmentLayer.h"
 #include "style/editor/StyleUpdateTempoWindow.h"
+#include "controls/UserInput.h"
 
 using namespace stylepage;
 
@@ -117,6 +119,25 @@ TEST_F (StylePageTest, TheTempoDialogStandsAsLaidOut)
     dialog->getEditor()->setText ({}, false);
     dialog->getEditor()->insertTextAtCaret ("1a2345");
     EXPECT_EQ (dialog->getEditor()->getText(), "123");
+}
+
+TEST_F (StylePageTest, ATempoClickedIsTypedOver)
+{
+    if (! hvtest::hasDisplay())
+        GTEST_SKIP() << "the keyboard focus needs a display (xvfb-run)";
+    ASSERT_TRUE (page->openFile (writeContainer (dir.child ("s.sty"), { "Intro A", "Main A", "Ending A" }, 600000), false));
+    ASSERT_TRUE (hvtest::bringOnScreen (app->window));
+    page->getSegmentLayer().openTempoDialog ("Intro A");
+    auto* dialog = openDialog<StyleUpdateTempoWindow>();
+    ASSERT_NE (dialog, nullptr);
+    auto& field = *dialog->getEditor();
+    ASSERT_EQ (field.getText(), "100");
+    hvtest::clickOn (field);
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    hvtest::typeText (app->window, "90"); // typed beside "100", three digits already, it was refused
+    hvtest::pressKey (app->window, juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (field.getText(), "90");
+    EXPECT_EQ (dialog->getAcceptedTempo(), 90);
 }
 
 TEST (StyleTempoDialog, AStoredTempoOfZeroShowsTheDefault)
