@@ -97,14 +97,26 @@ bool runTargetFile (const uint8_t* data, size_t size)
         require (failed == std::vector<juce::String> { path }, "a refused target reports itself");
         return false;
     }
+    std::vector<juce::String> unread;
     for (const auto& pack : target.getPacks())
+    {
+        if (! pack->isReadable())
+        {
+            unread.push_back (pack->getPath());
+            require (! pack->savePackFile (pack->getPath()), "a pack whose file was not read is never written");
+            continue;
+        }
         require (hasPackExtension (pack->getPath()) && juce::File (pack->getPath()).existsAsFile(),
-                 "every pack is an existing pack file");
+                 "every pack read is an existing pack file");
+    }
+    require (failed == unread, "each pack whose file was not read is kept and reported, in order");
 
     const auto text = target.targetText();
     ReleaseTarget again (path);
-    require (again.loadTargetBytes (text.data(), text.size(), failed) == 0 && again.targetText() == text,
-             "a written target reads back the same");
+    failed.clear();
+    require (again.loadTargetBytes (text.data(), text.size(), failed) == 0 && again.targetText() == text
+                 && again.getPacks().size() == target.getPacks().size(),
+             "a written target reads back the same, with every pack it listed");
     return ! target.getPacks().empty();
 }
 
