@@ -104,6 +104,59 @@ std::optional<size_t> readFileInto (const juce::File& file, void* bytes, size_t 
     return filled;
 }
 
+namespace
+{
+class RegularFileInputStream : public juce::InputStream
+{
+public:
+    RegularFileInputStream (int descriptor, int64_t length) : fd (descriptor), totalLength (length) {}
+    ~RegularFileInputStream() override { ::close (fd); }
+
+    juce::int64 getTotalLength() override { return totalLength; }
+    bool isExhausted() override { return position >= totalLength; }
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (newPosition < 0 || ::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
+            return false;
+        position = newPosition;
+        return true;
+    }
+
+    int read (void* destination, int maxBytes) override
+    {
+        if (destination == nullptr || maxBytes <= 0)
+            return 0;
+        // An error reads as the end, as a juce::FileInputStream reports it.
+        const auto count = readUpTo (fd, static_cast<char*> (destination), (size_t) maxBytes).value_or (0);
+        position += (juce::int64) count;
+        return (int) count;
+    }
+
+private:
+    int fd;
+    juce::int64 totalLength;
+    juce::int64 position = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (RegularFileInputStream)
+};
+} // namespace
+
+std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& file)
+{
+    const int fd = openRegularFile (file);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat (fd, &info) != 0)
+    {
+        ::close (fd);
+        return nullptr;
+    }
+    return std::make_unique<RegularFileInputStream> (fd, (int64_t) info.st_size);
+}
+
 // --- Writing -------------------------------------------------------------------
 
 namespace

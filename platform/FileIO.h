@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,10 @@ std::vector<Byte> readWholeFile (const juce::File& file);
 // that keeps its own memory: the count read (less for a shorter file);
 // nothing for anything but a readable regular file.
 std::optional<size_t> readFileInto (const juce::File& file, void* bytes, size_t capacity);
+// A stream over a regular file, for a caller that reads it piece by piece;
+// null for anything else (opened as the reads above open it, so a named pipe
+// or a device is refused without blocking). Its length is taken at the open.
+std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& file);
 
 // Hands one piece of the new content to the file; false once a write failed.
 using FileChunkWriter = std::function<bool (const void* data, size_t length)>;

@@ -5,6 +5,7 @@
 // the first writing on the bytes stay the same.
 #include "drivers/FuzzDrivers.h"
 
+#include "device/VoiceTableFormat.h"
 #include "release/model/ExpansionFile.h"
 #include "release/model/ExpansionMerge.h"
 #include "release/model/ExpansionSizes.h"
@@ -13,7 +14,9 @@
 #include "release/model/RefPackInfo.h"
 #include "release/model/ReleaseManager.h"
 #include "shared/FileUtils.h"
+#include "shared/LanguageManager.h"
 #include "style/model/StyleData.h"
+#include "voice/model/ByteOrder.h"
 
 #include "style/model/StyleFixtures.h"
 #include "support/TempDir.h"
@@ -94,14 +97,26 @@ bool runTargetFile (const uint8_t* data, size_t size)
         require (failed == std::vector<juce::String> { path }, "a refused target reports itself");
         return false;
     }
+    std::vector<juce::String> unread;
     for (const auto& pack : target.getPacks())
+    {
+        if (! pack->isReadable())
+        {
+            unread.push_back (pack->getPath());
+            require (! pack->savePackFile (pack->getPath()), "a pack whose file was not read is never written");
+            continue;
+        }
         require (hasPackExtension (pack->getPath()) && juce::File (pack->getPath()).existsAsFile(),
-                 "every pack is an existing pack file");
+                 "every pack read is an existing pack file");
+    }
+    require (failed == unread, "each pack whose file was not read is kept and reported, in order");
 
     const auto text = target.targetText();
     ReleaseTarget again (path);
-    require (again.loadTargetBytes (text.data(), text.size(), failed) == 0 && again.targetText() == text,
-             "a written target reads back the same");
+    failed.clear();
+    require (again.loadTargetBytes (text.data(), text.size(), failed) == 0 && again.targetText() == text
+                 && again.getPacks().size() == target.getPacks().size(),
+             "a written target reads back the same, with every pack it listed");
     return ! target.getPacks().empty();
 }
 
@@ -270,7 +285,13 @@ bool runExpansionSplit (const uint8_t* data, size_t size)
     const auto input = dir.child ("in.mpk").getFullPathName();
     require (writeFileBytes (input, data, size), "the input is stored");
     const auto paths = makeReleaseWorkPaths (dir.child ("split").getFullPathName());
-    if (! splitExpansionFile (input, paths))
+    auto problem = ExpansionFileProblem::unreadable;
+    const bool split = splitExpansionFile (input, paths, &problem);
+    require (split == (problem == ExpansionFileProblem::none), "a split fails exactly when it gives a reason");
+    // The input is a plain file that is there: the reason lies in its bytes.
+    require (problem != ExpansionFileProblem::missing && problem != ExpansionFileProblem::notPlainFile,
+             "a stored input is there and plain");
+    if (! split)
         return false;
 
     ExpansionHeader header;
@@ -429,8 +450,8 @@ bool runMusicPart (const uint8_t* data, size_t size)
     MusicPartBuilder builder;
     const int result = builder.mergeFrom (music.getFullPathName(), 1 << 16, { 1, 0, 2 }, { { 0, 1 } }, input.getFullPathName());
     require (result == MusicPartBuilder::merged || result == MusicPartBuilder::mergeFailed
-                 || result == MusicPartBuilder::mergeFileTooLarge,
-             "the result is one of the three");
+                 || result == MusicPartBuilder::mergeFileTooLarge || result == MusicPartBuilder::mergePartOutside,
+             "the result is one of the four");
     for (const auto& entry : entriesBelow (root))
         require (juce::File (entry).isAChildOf (music) || music.isAChildOf (juce::File (entry)) || juce::File (entry) == music,
                  "every file mergeFrom writes lies inside its music folder");
@@ -482,6 +503,14 @@ bool runExpansionMerge (const uint8_t* data, size_t size)
     std::vector<juce::String> errors;
     const bool merged = mergeExpansionFiles (errors, smallBlockKeyboard(), paths, output, work.getFullPathName());
     require (merged ? errors.empty() : errors.size() <= 1, "a failed merge says one message at most");
+    // A merge that fails on an input's bytes names that input.
+    const auto* language = LanguageManager::getInstance();
+    if (! errors.empty()
+        && (errors.front().contains (language->translate ("Release_Mpk_Load_Error"))
+            || errors.front().startsWith (language->translate ("Release_Warning_File_Error_Part1"))))
+        require (errors.front().startsWith (language->translate ("Release_Warning_File_Error_Part1"))
+                     && std::any_of (paths.begin(), paths.end(), [&errors] (const auto& p) { return errors.front().contains (p); }),
+                 "a merge that fails on an input names it");
     auto expected = before;
     if (merged)
         expected.insert (output);
@@ -493,6 +522,18 @@ bool runExpansionMerge (const uint8_t* data, size_t size)
 
     const auto split = makeReleaseWorkPaths (root.getChildFile ("split").getFullPathName());
     require (splitExpansionFile (output, split), "a merged file splits");
+    // Every group of a merged name block lies within that block's names.
+    const auto names = fileBytes (split.nameTable);
+    require (names.size() >= 16, "a merged file has its name tables");
+    const uint64_t blocks = readU32LE (names.data() + 12);
+    require (names.size() >= 16 + 4 * blocks, "a merged file has its name block offsets");
+    for (uint64_t b = 0; b < blocks; ++b)
+    {
+        NameBlock block;
+        require (readVoiceNameBlock (names, readU32LE (names.data() + 16 + 4 * b), block), "a merged name block reads back");
+        for (const auto& range : block.groupRanges)
+            require (uint64_t (range.first) + range.count <= block.names.size(), "a merged group lies within its block's names");
+    }
     return true;
 }
 

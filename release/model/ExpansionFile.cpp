@@ -2,11 +2,13 @@
 
 #include "release/model/MusicPartBuilder.h"
 #include "release/model/RefPackInfo.h"
+#include "release/model/ResolvedPaths.h"
 #include "release/model/StreamCopy.h"
 #include "shared/AppFolders.h"
 #include "shared/FileUtils.h"
 #include "voice/model/ByteOrder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -160,6 +162,13 @@ int buildExpansionFile (const std::vector<std::shared_ptr<RefPackInfo>>& packs, 
     try
     {
         require (workRoot.isNotEmpty(), "There is no work folder for the expansion file.");
+        // The work folders are emptied while the jobs run: an output in one,
+        // reached through a link or not, would be lost after it was reported
+        // written. Checked before anything is deleted.
+        const auto& folders = AppFolders::get();
+        for (const auto& folder : { workRoot, folders.TempExportFolder, folders.TempMergeFolder })
+            require (! pathLiesIn (outputPath, folder),
+                     "The expansion file cannot be written into a work folder of the program: " + outputPath);
         removeFolder (workRoot);
         require (fileForPath (workRoot).createDirectory().wasOk() && fileForPath (workRoot).isDirectory(),
                  "The work folder cannot be created: " + workRoot);
@@ -263,52 +272,93 @@ namespace
 {
 // The parts are work files like the build's, written without the sync of a
 // lasting save: most are removed again before the system writes them out.
-bool copyPart (juce::FileInputStream& in, uint64_t offset, uint64_t length, const juce::String& target)
+ExpansionFileProblem copyPart (juce::InputStream& in, uint64_t offset, uint64_t length, const juce::String& target)
 {
-    if (! in.setPosition ((int64_t) offset) || ! fileForPath (target).getParentDirectory().createDirectory().wasOk())
-        return false;
-    return writeWorkFileWith (target, [&] (juce::FileOutputStream& out) {
-        return copyStreamBytes (in, length, [&out] (const void* bytes, size_t count) { return out.write (bytes, count); });
+    if (! in.setPosition ((int64_t) offset))
+        return ExpansionFileProblem::unreadable;
+    if (! fileForPath (target).getParentDirectory().createDirectory().wasOk())
+        return ExpansionFileProblem::notWritten;
+    bool readEnded = false;
+    const bool copied = writeWorkFileWith (target, [&] (juce::FileOutputStream& out) {
+        bool writeFailed = false;
+        const bool whole = copyStreamBytes (in, length, [&] (const void* bytes, size_t count) {
+            writeFailed = ! out.write (bytes, count);
+            return ! writeFailed;
+        });
+        // A read that ends early: the file shrank while it was copied.
+        readEnded = ! whole && ! writeFailed;
+        return whole;
     });
+    if (copied)
+        return ExpansionFileProblem::none;
+    return readEnded ? ExpansionFileProblem::cutShort : ExpansionFileProblem::notWritten;
+}
+
+ExpansionFileProblem openProblem (const juce::String& inputPath)
+{
+    const auto file = fileForPath (inputPath);
+    if (inputPath.isEmpty() || ! file.exists())
+        return ExpansionFileProblem::missing;
+    return regularFileSize (file).has_value() ? ExpansionFileProblem::unreadable : ExpansionFileProblem::notPlainFile;
+}
+
+ExpansionFileProblem splitInto (const juce::String& inputPath, const ExpansionWorkPaths& paths)
+{
+    const auto in = inputPath.isEmpty() ? nullptr : openRegularFileStream (fileForPath (inputPath));
+    if (in == nullptr)
+        return openProblem (inputPath);
+    const auto length = (uint64_t) in->getTotalLength();
+    std::array<uint8_t, ExpansionHeader::byteSize> bytes {};
+    const auto headLength = (size_t) std::min<uint64_t> (length, bytes.size());
+    if (in->read (bytes.data(), (int) headLength) != (int) headLength)
+        return ExpansionFileProblem::unreadable;
+    if (length < ExpansionHeader::byteSize)
+    {
+        // A file that begins as an expansion file does, as far as it goes, was cut.
+        const auto begun = std::min<size_t> (headLength, 3);
+        return std::memcmp (bytes.data(), "ExP", begun) == 0 ? ExpansionFileProblem::cutShort
+                                                             : ExpansionFileProblem::notExpansionFile;
+    }
+    ExpansionHeader header;
+    if (! ExpansionHeader::fromBytes (bytes.data(), header))
+        return ExpansionFileProblem::notExpansionFile;
+
+    // The music part starts behind the name tables (the padding between is
+    // not copied) and holds at least one byte. A header that puts it earlier
+    // cannot come from a file that was only cut.
+    const uint64_t partsEnd = uint64_t (ExpansionHeader::byteSize) + header.bankSize + header.voiceInfoSize
+                              + header.nameTableSize;
+    if (header.musicOffset < partsEnd)
+        return ExpansionFileProblem::partOutside;
+    if (partsEnd > length || header.musicOffset >= length)
+        return ExpansionFileProblem::cutShort;
+
+    uint64_t position = ExpansionHeader::byteSize;
+    const std::pair<uint32_t, const juce::String*> parts[] = {
+        { header.bankSize, &paths.bank }, { header.voiceInfoSize, &paths.voiceInfo }, { header.nameTableSize, &paths.nameTable }
+    };
+    for (const auto& [size, target] : parts)
+    {
+        if (const auto problem = copyPart (*in, position, size, *target); problem != ExpansionFileProblem::none)
+            return problem;
+        position += size;
+    }
+    return copyPart (*in, header.musicOffset, length - header.musicOffset, paths.music);
 }
 } // namespace
 
-bool splitExpansionFile (const juce::String& inputPath, const ExpansionWorkPaths& paths)
+bool splitExpansionFile (const juce::String& inputPath, const ExpansionWorkPaths& paths, ExpansionFileProblem* problem)
 {
+    auto found = ExpansionFileProblem::unreadable;
     try
     {
-        const auto file = fileForPath (inputPath);
-        juce::FileInputStream in (file);
-        if (inputPath.isEmpty() || ! in.openedOk())
-            return false;
-        const auto length = (uint64_t) in.getTotalLength();
-        if (length < ExpansionHeader::byteSize)
-            return false;
-        std::array<uint8_t, ExpansionHeader::byteSize> bytes {};
-        if (in.read (bytes.data(), (int) bytes.size()) != (int) bytes.size())
-            return false;
-        ExpansionHeader header;
-        if (! ExpansionHeader::fromBytes (bytes.data(), header))
-            return false;
-
-        uint64_t position = ExpansionHeader::byteSize;
-        const std::pair<uint32_t, const juce::String*> parts[] = {
-            { header.bankSize, &paths.bank }, { header.voiceInfoSize, &paths.voiceInfo }, { header.nameTableSize, &paths.nameTable }
-        };
-        for (const auto& [size, target] : parts)
-        {
-            if (position + size > length || ! copyPart (in, position, size, *target))
-                return false;
-            position += size;
-        }
-        // The music part starts behind the name tables (the padding between is
-        // not copied) and holds at least one byte.
-        if (header.musicOffset < position || header.musicOffset >= length)
-            return false;
-        return copyPart (in, header.musicOffset, length - header.musicOffset, paths.music);
+        found = splitInto (inputPath, paths);
     }
     catch (const std::exception&)
     {
-        return false;
+        found = ExpansionFileProblem::unreadable;
     }
+    if (problem != nullptr)
+        *problem = found;
+    return found == ExpansionFileProblem::none;
 }

@@ -91,6 +91,8 @@ int layOutExpansion (uint64_t bankSize, uint64_t voiceInfoSize, uint64_t nameTab
 // parts in the work folder (emptied first and removed again at the end), then
 // the container at outputPath. 0, -2 (too large: nothing written), or -1 with
 // a problem line in errors (the name-table builder's messages come first).
+// An output in a work folder of the program, followed through its symbolic
+// links, is refused before anything is deleted.
 // The contents' buffer lets go of its samples (the bank keeps the bytes it
 // borrowed from them): a second bank cannot be built from these contents.
 int buildExpansionFile (const std::vector<std::shared_ptr<RefPackInfo>>& packs, InstrumentInfo info,
@@ -107,10 +109,25 @@ int buildExpansionFile (const std::vector<std::shared_ptr<RefPackInfo>>& packs, 
 // or the music offset lies before the end of the name tables.
 bool writeExpansionContainer (const ExpansionWorkPaths& paths, ExpansionHeader header, const juce::String& outputPath);
 
+// Why an expansion file was not taken apart.
+enum class ExpansionFileProblem
+{
+    none,
+    missing,          // nothing at the path
+    notPlainFile,     // a folder, a named pipe or a device: never opened for reading
+    unreadable,       // a file that cannot be opened or read
+    notExpansionFile, // no expansion header
+    cutShort,         // the file ends before the parts its header gives
+    partOutside,      // the header places a part over the header or another part
+    notWritten        // a work file could not be written
+};
+
 // Copies the parts of an expansion file into "Voc", "Tab.bin", "Name.bin" and
 // "BIN" of the work paths. Every size and offset is checked in 64 bits
-// against the file: the parts follow the header one after another inside the
-// file, and the music part starts after them and before the end. False on
-// any failure; parts already copied stay (the one that failed may be cut
-// short). The parts are work files: written without a sync.
-bool splitExpansionFile (const juce::String& inputPath, const ExpansionWorkPaths& paths);
+// against the file before anything is copied: the parts follow the header
+// one after another inside the file, and the music part starts after them and
+// before the end. False on any failure, with its reason in problem when
+// given; parts already copied stay (the one that failed may be cut short).
+// Only a regular file is read. The parts are work files: written without a sync.
+bool splitExpansionFile (const juce::String& inputPath, const ExpansionWorkPaths& paths,
+                         ExpansionFileProblem* problem = nullptr);

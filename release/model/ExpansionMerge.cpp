@@ -2,6 +2,7 @@
 
 #include "release/model/ExpansionFile.h"
 #include "release/model/ExpansionVoicePart.h"
+#include "release/model/ResolvedPaths.h"
 #include "shared/AppFolders.h"
 #include "shared/FileUtils.h"
 #include "shared/LanguageManager.h"
@@ -73,30 +74,40 @@ bool createFolder (const juce::String& path)
     return folder.createDirectory().wasOk() && folder.isDirectory();
 }
 
-// The path with links and "." / ".." resolved as far as it exists.
-std::filesystem::path resolved (const juce::String& path)
+// An input that cannot be merged: the file named, then why.
+juce::String inputMessage (const juce::String& path, const char* reasonKey)
 {
-    std::error_code error;
-    auto result = std::filesystem::weakly_canonical (fileForPath (path).getFullPathName().toStdString(), error);
-    return error ? std::filesystem::path (fileForPath (path).getFullPathName().toStdString()).lexically_normal() : result;
+    return text ("Release_Warning_File_Error_Part1") + path + text ("Release_Warning_File_Error_Part2") + "\n"
+           + text (reasonKey);
 }
 
-// The path is the folder or lies below it.
-bool liesIn (const juce::String& path, const juce::String& folder)
+const char* reasonKey (ExpansionFileProblem problem)
 {
-    if (folder.isEmpty())
-        return false;
-    const auto p = resolved (path), f = resolved (folder);
-    auto pi = p.begin();
-    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi)
+    switch (problem)
     {
-        if (fi->empty() && std::next (fi) == f.end())
-            break; // a trailing separator
-        if (pi == p.end() || *pi != *fi)
-            return false;
+        case ExpansionFileProblem::missing: return "File_Not_Exist";
+        case ExpansionFileProblem::notPlainFile: return "Release_Mpk_Not_Plain_File_Hint";
+        case ExpansionFileProblem::notExpansionFile: return "Release_Mpk_Not_Expansion_Hint";
+        case ExpansionFileProblem::cutShort: return "File_Cut_Short_Hint";
+        case ExpansionFileProblem::partOutside: return "Release_Mpk_Part_Outside_Hint";
+        case ExpansionFileProblem::none:
+        case ExpansionFileProblem::unreadable:
+        case ExpansionFileProblem::notWritten: break;
     }
-    return true;
+    return loadError;
 }
+
+// A step's check on one input's bytes; the input is named when it fails.
+struct InputCheck
+{
+    const juce::String& path;
+
+    void operator() (bool condition, const char* reason = loadError) const
+    {
+        if (! condition)
+            fail (inputMessage (path, reason));
+    }
+};
 
 std::vector<uint8_t> readPart (const juce::String& path) { return readFileBytes (path); }
 
@@ -154,17 +165,21 @@ std::array<NameTableSource, 4> emptyMergedSources()
 // Appends one input's block to the merged source of its name: names, groups
 // (their first positions moved on by the names already there) and, where the
 // source has value lists, the values; "PresetShort" bank values take their
-// LSB through the map.
-void appendBlock (NameTableSource& source, const NameBlock& block, const BankLsbMap& lsbMap)
+// LSB through the map. Each group must lie within the block's names.
+void appendBlock (NameTableSource& source, const NameBlock& block, const BankLsbMap& lsbMap, const InputCheck& check)
 {
     const bool keepsLists = ! source.lists.empty();
-    require (! keepsLists || block.lists.size() == source.lists.size(), loadError);
+    check (! keepsLists || block.lists.size() == source.lists.size());
 
     const uint64_t base = source.names.size();
     for (size_t k = 0; k < block.groupNames.size(); ++k)
     {
-        const uint64_t first = base + block.groupRanges[k].first;
-        require (first <= std::numeric_limits<uint32_t>::max(), loadError);
+        // A group past its block's names would point into the next input's
+        // names in the merged block, and the keyboard's reader refuses it.
+        const auto& range = block.groupRanges[k];
+        check (uint64_t (range.first) + range.count <= block.names.size());
+        const uint64_t first = base + range.first;
+        check (first <= std::numeric_limits<uint32_t>::max());
         source.groupNames.push_back (block.groupNames[k]);
         source.groupRanges.push_back ({ block.groupRanges[k].count, static_cast<uint32_t> (first) });
     }
@@ -183,24 +198,25 @@ void appendBlock (NameTableSource& source, const NameBlock& block, const BankLsb
 }
 
 // Reads the blocks of one input's "Name.bin" into the merged sources.
-void mergeNameTable (const std::vector<uint8_t>& table, std::array<NameTableSource, 4>& sources, const BankLsbMap& lsbMap)
+void mergeNameTable (const std::vector<uint8_t>& table, std::array<NameTableSource, 4>& sources, const BankLsbMap& lsbMap,
+                     const InputCheck& check)
 {
     const size_t magicLength = std::strlen (nameTableMagic);
-    require (table.size() >= 12 && std::memcmp (table.data(), nameTableMagic, magicLength) == 0, loadError);
-    require (table.size() >= 16, loadError);
+    check (table.size() >= 12 && std::memcmp (table.data(), nameTableMagic, magicLength) == 0);
+    check (table.size() >= 16);
     const uint64_t count = readU32LE (table.data() + 12);
-    require (count <= sources.size() && table.size() >= 16 + 4 * count, loadError);
+    check (count <= sources.size() && table.size() >= 16 + 4 * count);
     for (uint64_t b = 0; b < count; ++b)
     {
         const uint64_t offset = readU32LE (table.data() + 16 + 4 * b);
-        require (offset < table.size(), loadError);
+        check (offset < table.size(), "Release_Mpk_Part_Outside_Hint");
         NameBlock block;
-        require (readVoiceNameBlock (table, offset, block), loadError);
+        check (readVoiceNameBlock (table, offset, block));
         for (auto& source : sources)
         {
             if (source.blockName != block.blockName)
                 continue; // blocks with other names are not merged
-            appendBlock (source, block, lsbMap);
+            appendBlock (source, block, lsbMap, check);
             if (source.groupNames.size() > maxNameGroups)
                 fail (text ("Release_Mpks_Music_Group_Exceed_Head") + juce::String ((int) maxNameGroups)
                       + text ("Release_Mpks_Music_Group_Exceed_Tail"));
@@ -227,11 +243,18 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
         // The work folders are emptied by a merge or an export: an output or an
         // input there would be lost, so nothing is deleted before these checks.
         const auto& folders = AppFolders::get();
+        // Links are followed all the way, also into a work folder not made yet.
         require (workRoot.isNotEmpty() && outputPath.isNotEmpty(), writeError);
         for (const auto& folder : { workRoot, folders.TempMergeFolder, folders.TempExportFolder })
-            require (! liesIn (outputPath, folder), writeError);
+            require (! pathLiesIn (outputPath, folder), writeError);
         for (const auto& input : inputPaths)
-            require (input.isNotEmpty() && ! liesIn (input, workRoot) && ! liesIn (input, folders.TempMergeFolder), loadError);
+        {
+            const InputCheck check { input };
+            check (input.isNotEmpty(), "File_Not_Exist");
+            check (! pathLiesIn (input, workRoot) && ! pathLiesIn (input, folders.TempMergeFolder));
+            // No input changes on disk: the output may not replace one.
+            check (! pathsLeadToSameFile (input, outputPath), "Release_Mpks_Output_Is_Input_Hint");
+        }
 
         // 2, 3: the work folder anew, each input split into its own folder.
         removeFolder (workRoot);
@@ -243,7 +266,13 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
             const auto folder = fileForPath (workRoot).getChildFile (juce::String ((int) j)).getFullPathName();
             require (createFolder (folder), writeError);
             inputs.push_back (makeReleaseWorkPaths (folder));
-            require (splitExpansionFile (inputPaths[j], inputs.back()), loadError);
+            auto problem = ExpansionFileProblem::none;
+            if (! splitExpansionFile (inputPaths[j], inputs.back(), &problem))
+            {
+                // The work folder could not take the parts: not the input's fault.
+                require (problem != ExpansionFileProblem::notWritten, writeError);
+                fail (inputMessage (inputPaths[j], reasonKey (problem)));
+            }
         }
 
         // 4.
@@ -256,11 +285,12 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
         std::vector<std::set<uint8_t>> usedLsbs (inputs.size());
         for (size_t j = 0; j < inputs.size(); ++j)
         {
-            require (readVoiceInfoTable (readPart (inputs[j].voiceInfo), tables[j]), loadError);
+            const InputCheck check { inputPaths[j] };
+            check (readVoiceInfoTable (readPart (inputs[j].voiceInfo), tables[j]));
             for (const auto& entry : tables[j])
             {
                 // A bank select LSB has seven bits; the allocation has a flag for each.
-                require (entry[VoiceCommonBlock::bankLsb] < 128, loadError);
+                check (entry[VoiceCommonBlock::bankLsb] < 128);
                 usedLsbs[j].insert (entry[VoiceCommonBlock::bankLsb]);
             }
         }
@@ -272,10 +302,11 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
         for (size_t j = 0; j < inputs.size(); ++j)
         {
             const uint64_t before = entries.size();
+            const InputCheck check { inputPaths[j] };
             for (auto entry : tables[j])
             {
                 const uint64_t number = readU16LE (entry.data()) + before;
-                require (number <= 0xFFFF, loadError);
+                check (number <= 0xFFFF);
                 writeU16LE (entry.data(), static_cast<uint16_t> (number));
                 auto& lsb = entry[VoiceCommonBlock::bankLsb];
                 if (const auto moved = lsbMaps[j].find (lsb); moved != lsbMaps[j].end())
@@ -294,7 +325,7 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
         {
             for (int kind = 0; kind < MusicPartBuilder::kindCount; ++kind)
                 groupBases[j][(size_t) kind] = static_cast<uint32_t> (sources[(size_t) kind + 1].groupNames.size());
-            mergeNameTable (readPart (inputs[j].nameTable), sources, lsbMaps[j]);
+            mergeNameTable (readPart (inputs[j].nameTable), sources, lsbMaps[j], InputCheck { inputPaths[j] });
         }
         NameTableLayout layout;
         const auto names = writeNameTableFile (sources, layout);
@@ -309,7 +340,9 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
             if (result == MusicPartBuilder::mergeFileTooLarge)
                 fail (text ("Release_Mpks_Common_File_Size_Exceed_Head") + juce::String ((int) j + 1)
                       + text ("Release_Mpks_Common_File_Size_Exceed_Tail"));
-            require (result == MusicPartBuilder::merged, loadError);
+            const InputCheck check { inputPaths[j] };
+            check (result != MusicPartBuilder::mergePartOutside, "Release_Mpk_Part_Outside_Hint");
+            check (result == MusicPartBuilder::merged);
         }
         require (music.writeTo (merged.music), writeError);
         require (music.getTotalSize() <= info.musicDataLimit, "Release_Export_MusicDataSize_Exceed");
@@ -320,7 +353,8 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
             for (size_t j = 0; j < inputs.size(); ++j)
             {
                 QRN_SoundBank_R8 part;
-                require (part.loadFromFile (inputs[j].bank) > 0, loadError);
+                const InputCheck check { inputPaths[j] };
+                check (part.loadFromFile (inputs[j].bank) > 0);
                 part.remapBankLsbs (lsbMaps[j]);
                 require (bank.mergeBank (part), writeError);
             }

@@ -1,5 +1,6 @@
 #include "release/model/ExpansionSizes.h"
 
+#include "platform/FilePaths.h"
 #include "release/model/FileReadAhead.h"
 #include "release/model/RefPackInfo.h"
 #include "shared/FileUtils.h"
@@ -41,6 +42,18 @@ PackContents loadTargetPackContents (const std::vector<std::shared_ptr<RefPackIn
     for (const auto& pack : packs)
         if (pack == nullptr || ! lsbs.insert (pack->getBankLsb()).second)
             throw std::runtime_error ("two packs under one bank select LSB");
+
+    // A pack whose file could not be read has no contents to give: the export
+    // stops, naming each such pack file, before a file is read.
+    bool allRead = true;
+    for (const auto& pack : packs)
+        if (! pack->isReadable())
+        {
+            errors.push_back (formatExportFileError (pack->getName(), fileNameOfPath (pack->getPath()), pack->getPath()));
+            allRead = false;
+        }
+    if (! allRead)
+        throw std::runtime_error ("a pack file cannot be read");
 
     // One reader for every file of the call: it reads on through the packs
     // while the file before is parsed.

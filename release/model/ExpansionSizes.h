@@ -40,8 +40,9 @@ inline constexpr size_t maximumPackCount = 128;
 // select LSB; the files are read on a thread of the call's own, ahead of
 // their parse (FileReadAhead). Throws std::runtime_error (and opens nothing) for no pack or
 // more than 128, or for two packs under one LSB; throws after appending
-// formatExportFileError for the first voice or kit file that cannot be read
-// or parsed (the packs after it are not loaded).
+// formatExportFileError for every pack whose own file could not be read (its
+// file named; nothing is loaded then), or else for the first voice or kit
+// file that cannot be read or parsed (the packs after it are not loaded).
 PackContents loadTargetPackContents (const std::vector<std::shared_ptr<RefPackInfo>>& packs,
                                      std::vector<juce::String>& errors);
 

@@ -216,9 +216,10 @@ int MusicPartBuilder::mergeFrom (const juce::String& musicFolder, uint64_t fileL
         if (musicFolder.isEmpty() || musicPartPath.isEmpty())
             return mergeFailed;
         const auto folder = fileForPath (musicFolder);
-        juce::FileInputStream in (fileForPath (musicPartPath));
-        if (! in.openedOk() || in.getTotalLength() < 0)
+        const auto stream = openRegularFileStream (fileForPath (musicPartPath));
+        if (stream == nullptr || stream->getTotalLength() < 0)
             return mergeFailed;
+        auto& in = *stream;
         const auto length = (uint64_t) in.getTotalLength();
         const auto inside = [length] (uint64_t offset, uint64_t size) { return offset <= length && size <= length - offset; };
 
@@ -230,7 +231,9 @@ int MusicPartBuilder::mergeFrom (const juce::String& musicFolder, uint64_t fileL
             return mergeFailed;
         const uint64_t kindTableOffset = readU32LE (head + 16);
         uint8_t kindTable[kindEntrySize * kindCount];
-        if (! inside (kindTableOffset, sizeof (kindTable)) || ! readAt (in, kindTableOffset, kindTable, sizeof (kindTable)))
+        if (! inside (kindTableOffset, sizeof (kindTable)))
+            return mergePartOutside;
+        if (! readAt (in, kindTableOffset, kindTable, sizeof (kindTable)))
             return mergeFailed;
 
         for (int kind = 0; kind < kindCount; ++kind)
@@ -240,7 +243,7 @@ int MusicPartBuilder::mergeFrom (const juce::String& musicFolder, uint64_t fileL
             const uint64_t firstEntry = readU32LE (kindEntry + 4);
             // The table is read whole only once it is known to lie inside the part.
             if (! inside (firstEntry, count * fileEntrySize))
-                return mergeFailed;
+                return mergePartOutside;
             std::vector<uint8_t> entries ((size_t) (count * fileEntrySize));
             if (! entries.empty() && ! readAt (in, firstEntry, entries.data(), entries.size()))
                 return mergeFailed;
@@ -253,7 +256,7 @@ int MusicPartBuilder::mergeFrom (const juce::String& musicFolder, uint64_t fileL
                 if (size > fileLimit)
                     return mergeFileTooLarge;
                 if (! inside (dataOffset, size))
-                    return mergeFailed;
+                    return mergePartOutside;
                 const auto name = parseMusicEntryName (entry, kind);
                 if (! name.has_value())
                     return mergeFailed;

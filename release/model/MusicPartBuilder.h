@@ -76,6 +76,8 @@ public:
     static constexpr int merged = 0;
     static constexpr int mergeFailed = -1;
     static constexpr int mergeFileTooLarge = -2;
+    // A kind table, file table or file's data that lies outside the part.
+    static constexpr int mergePartOutside = -3;
 
     // Adds the files of the music part at musicPartPath, one split expansion
     // file's, to the builder: each file's bytes are copied to
@@ -86,8 +88,9 @@ public:
     // "ExSty/", "ExArp/" or "ExMpd/" as its kind table says, the mark
     // "P" + three digits + "^" and one plain file name, zero-terminated within
     // its field; a file may only be written once. musicFolder should start
-    // empty. 0, mergeFileTooLarge for a file over fileLimit bytes, or
-    // mergeFailed; files copied before a failure stay in musicFolder.
+    // empty. 0, mergeFileTooLarge for a file over fileLimit bytes,
+    // mergePartOutside, or mergeFailed; files copied before a failure stay in
+    // musicFolder. Only a regular file is read.
     int mergeFrom (const juce::String& musicFolder, uint64_t fileLimit, const std::array<uint32_t, kindCount>& groupBases,
                    const std::map<uint8_t, uint8_t>& lsbMap, const juce::String& musicPartPath);
 

@@ -231,6 +231,9 @@ int RefFileGroup<Entry>::appendFile (std::shared_ptr<Entry> entry, bool saveNow)
     const auto path = entry->getPath();
     if (entry->getName().isEmpty() || path.isEmpty() || ! fileForPath (path).existsAsFile() || ! acceptsPath (path))
         return -1;
+    // A pack whose file was not read is never saved: what it took would be lost.
+    if (owner != nullptr && ! owner->isReadable())
+        return -1;
 
     files.push_back (entry);
     if (saveNow && ! savePack())
@@ -369,18 +372,37 @@ int RefPackInfo::loadPackFile()
 {
     resetGroups();
     tinyxml2::XMLDocument document;
-    if (! ReleaseXml::load (document, path))
-        return -2;
-    return readDocument (document);
+    const int result = ReleaseXml::load (document, path) ? readDocument (document) : -2;
+    if (result == 0)
+        fileState = PackFileState::read;
+    else if (result == -3)
+        markUnreadable (PackFileState::newer);
+    else
+        markUnreadable (fileForPath (path).exists() ? PackFileState::damaged : PackFileState::missing);
+    return result;
 }
 
 int RefPackInfo::loadPackBytes (const char* text, size_t length)
 {
     resetGroups();
     tinyxml2::XMLDocument document;
-    if (! ReleaseXml::parse (document, text, length))
-        return -2;
-    return readDocument (document);
+    const int result = ReleaseXml::parse (document, text, length) ? readDocument (document) : -2;
+    if (result == 0)
+        fileState = PackFileState::read;
+    else
+        markUnreadable (result == -3 ? PackFileState::newer : PackFileState::damaged);
+    return result;
+}
+
+void RefPackInfo::markUnreadable (PackFileState state)
+{
+    resetGroups();
+    fileState = state == PackFileState::read ? PackFileState::damaged : state;
+    if (name.isEmpty())
+    {
+        const auto fileName = fileNameOfPath (path);
+        name = storedName (fileName.dropLastCharacters (extensionOfPath (fileName).length()));
+    }
 }
 
 int RefPackInfo::readDocument (const tinyxml2::XMLDocument& document)
@@ -436,7 +458,7 @@ std::string RefPackInfo::packText() const
 
 bool RefPackInfo::savePackFile (const juce::String& targetPath)
 {
-    if (! ReleaseXml::saveText (packText(), targetPath))
+    if (! isReadable() || ! ReleaseXml::saveText (packText(), targetPath))
         return false;
     ReleaseManager::getInstance()->notifyPackFileSaved (targetPath);
     return true;
@@ -472,5 +494,5 @@ bool RefPackInfo::removeFromTarget()
 
 bool RefPackInfo::isModifiedOnDisk() const
 {
-    return getCalculationTime() == 0 || ! fileUnchangedSince (path, getCalculationTime());
+    return ! isReadable() || getCalculationTime() == 0 || ! fileUnchangedSince (path, getCalculationTime());
 }

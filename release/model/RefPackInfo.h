@@ -154,8 +154,9 @@ public:
 
 protected:
     // The add operations' common part: checks the name and the file (an
-    // existing file, not a folder, of the group's kind), appends, and saves when
-    // asked, taking the entry out again when that fails. Index or -1.
+    // existing file, not a folder, of the group's kind) and that the pack's
+    // own file was read, appends, and saves when asked, taking the entry out
+    // again when that fails. Index or -1.
     int appendFile (std::shared_ptr<Entry> entry, bool saveNow);
 
 private:
@@ -188,6 +189,18 @@ public:
     int indexOfFilePath (const juce::String& path) const { return indexOfPath (path); }
 };
 
+// What became of the pack file when the pack was read. A pack whose file
+// cannot be read stays in its target, which still lists it, under its file's
+// name and without entries. It is never written and takes no entries (its
+// file may come back, or be of a newer version), and it has no valid size.
+enum class PackFileState
+{
+    read,
+    missing, // nothing at the path
+    damaged, // not a pack file this program reads (or no file at all)
+    newer    // a pack file of a newer version
+};
+
 class RefPackInfo : public CalculatedSize
 {
 public:
@@ -211,12 +224,19 @@ public:
     // 0; -1 invalid (wrong root, other version, no name); -2 unreadable or no
     // XML; -3 newer version. Entries that are malformed, repeat a program,
     // name or path, name a file of another kind or reach out of the pack's
-    // folder by a relative path are left out; the rest loads.
+    // folder by a relative path are left out; the rest loads. The file state
+    // follows the result; a pack that was never named takes its file's name.
     int loadPackFile();
     // The same from the bytes of such a file (relative paths still count from
     // the pack's folder).
     int loadPackBytes (const char* text, size_t size);
-    // True when written; the listeners then hear of it.
+    PackFileState getFileState() const { return fileState; }
+    bool isReadable() const { return fileState == PackFileState::read; }
+    // The pack as its target keeps it when its file is not read: no entries,
+    // this state (not read), its file's name when it has none.
+    void markUnreadable (PackFileState state);
+    // True when written; the listeners then hear of it. Never for a pack
+    // whose file could not be read: that would replace it with an empty pack.
     bool savePackFile (const juce::String& targetPath);
     bool save() { return savePackFile (path); }
     std::string packText() const;
@@ -246,6 +266,7 @@ public:
     void storeCachedSize() { storeInCache (path); }
     // The size, when the pack file is unchanged since its calculation.
     bool getCachedSize (int64_t& bytes) const { return sizeUnlessModified (isModifiedOnDisk(), bytes); }
+    // Also true while the pack file cannot be read.
     bool isModifiedOnDisk() const;
 
 private:
@@ -256,6 +277,7 @@ private:
     uint8_t bankLsb = 0;
     juce::String name, path;
     ReleaseTarget* owner;
+    PackFileState fileState = PackFileState::read;
 
     // Its groups point back at it.
     JUCE_DECLARE_NON_COPYABLE (RefPackInfo)

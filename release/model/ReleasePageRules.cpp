@@ -3,6 +3,8 @@
 #include "platform/FilePaths.h"
 #include "release/model/InstrumentInfoHistory.h"
 #include "release/model/RefPackInfo.h"
+#include "release/model/ReleaseTarget.h"
+#include "shared/LanguageManager.h"
 #include "shared/TextUtils.h"
 
 #include <algorithm>
@@ -124,6 +126,32 @@ ContentCounts contentCounts (const RefPackInfo* pack)
     if (auto styles = pack->getCommonGroup (0))
         counts.styles = (int) styles->getFiles().size();
     return counts;
+}
+
+const char* packFileProblemKey (PackFileState state)
+{
+    switch (state)
+    {
+        case PackFileState::missing: return "File_Not_Exist";
+        case PackFileState::damaged: return "Format_Error";
+        case PackFileState::newer: return "File_Version_Too_High_Hint";
+        case PackFileState::read: break;
+    }
+    return nullptr;
+}
+
+juce::String unreadablePacksMessage (const ReleaseTarget& target)
+{
+    auto* language = LanguageManager::getInstance();
+    const auto t = [language] (const char* key) { return language->translate (key); };
+    juce::String lines;
+    for (const auto& pack : target.getPacks())
+        if (const auto* reason = pack != nullptr ? packFileProblemKey (pack->getFileState()) : nullptr)
+            lines << "\r\n" << t ("Release_Warning_File_Error_Part1") << pack->getPath() << t ("Release_Warning_File_Error_Part2")
+                  << " " << t (reason);
+    if (lines.isEmpty())
+        return {};
+    return t ("Release_Target_Packs_Unread_Part1") + target.getPath() + t ("Release_Target_Packs_Unread_Part2") + lines;
 }
 
 juce::String textsAfterHead (const juce::String& head, const ReleaseTexts& texts)

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class ReleaseTarget;
+
 // The size line: selected size "/" target size, and the red share of the bar.
 struct ReleaseSizeLine
 {
@@ -73,6 +75,13 @@ struct ContentCounts
     int voices = 0, kits = 0, styles = 0;
 };
 ContentCounts contentCounts (const RefPackInfo* pack);
+
+// Why a pack's file was not read, as a text key; null for one that was.
+const char* packFileProblemKey (PackFileState state);
+// What the page says after opening a target whose pack files could not all
+// be read: the target named, then each such pack file with why. Empty when
+// every pack was read.
+juce::String unreadablePacksMessage (const ReleaseTarget& target);
 
 // head, then "\r\n" and each text.
 juce::String textsAfterHead (const juce::String& head, const ReleaseTexts& texts);

@@ -130,12 +130,18 @@ int ReleaseTarget::readDocument (const tinyxml2::XMLDocument& document, std::vec
 
             auto pack = std::make_shared<RefPackInfo> (this, juce::String(), *packPath);
             pack->setBankLsb ((int) lsb);
-            // Only an existing pack file is ever read, and later written.
-            if (! hasPackExtension (*packPath) || ! fileForPath (*packPath).existsAsFile() || pack->loadPackFile() < 0)
-            {
+            // Only an existing pack file is ever read. A pack that cannot be
+            // read now stays listed, unwritten, until the user deletes it: its
+            // file may come back, and the next save of the target keeps it.
+            const auto file = fileForPath (*packPath);
+            if (! file.existsAsFile())
+                pack->markUnreadable (file.exists() ? PackFileState::damaged : PackFileState::missing);
+            else if (! hasPackExtension (*packPath))
+                pack->markUnreadable (PackFileState::damaged);
+            else
+                pack->loadPackFile();
+            if (! pack->isReadable())
                 failed.push_back (*packPath);
-                continue;
-            }
             packs.push_back (pack);
         }
     }
@@ -262,7 +268,7 @@ bool ReleaseTarget::isModifiedOnDisk() const
     if (getCalculationTime() == 0 || ! fileUnchangedSince (path, getCalculationTime()))
         return true;
     for (const auto& pack : packs)
-        if (! fileUnchangedSince (pack->getPath(), getCalculationTime()))
+        if (! pack->isReadable() || ! fileUnchangedSince (pack->getPath(), getCalculationTime()))
             return true;
     return false;
 }

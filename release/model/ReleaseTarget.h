@@ -56,11 +56,13 @@ public:
     const std::vector<std::shared_ptr<RefPackInfo>>& getPacks() const { return packs; }
 
     // 0; -1 unreadable or invalid; -2 newer version. failed receives the
-    // target's path when it cannot be used, and the path of every pack that
-    // did not load while the rest did (missing, no pack file, or refused by
-    // the pack loader). Pack elements with a bad or repeated bank LSB, an
-    // empty or repeated path, or a relative path that reaches out of the
-    // target's folder are left out without a word.
+    // target's path when it cannot be used, and the path of every pack whose
+    // file could not be read while the rest did (missing, no pack file, or
+    // refused by the pack loader): such a pack stays in the list, as its
+    // file state tells (RefPackInfo.h), so that no save drops it. Pack
+    // elements with a bad or repeated bank LSB, an empty or repeated path, or
+    // a relative path that reaches out of the target's folder are left out
+    // without a word.
     int loadTargetFile (std::vector<juce::String>& failed);
     // The same from the bytes of such a file (relative paths still count from
     // the target's folder).
@@ -91,7 +93,8 @@ public:
     void storeCachedSize() { storeInCache (path); }
     // The size, when the target and pack files are unchanged since its calculation.
     bool getCachedSize (int64_t& bytes) const { return sizeUnlessModified (isModifiedOnDisk(), bytes); }
-    // The target file or a pack file changed since the calculation.
+    // The target file or a pack file changed since the calculation, or a
+    // pack file cannot be read.
     bool isModifiedOnDisk() const;
     // The same, or a content file of a pack changed.
     bool isContentModifiedOnDisk() const;

@@ -25,14 +25,16 @@ bool copyStreamBytes (juce::InputStream& in, uint64_t length, const FileChunkWri
 
 bool copyWholeFile (const juce::File& file, uint64_t expectedSize, const FileChunkWriter& write)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || (uint64_t) in.getTotalLength() != expectedSize)
+    // Content files are outside input: a named pipe in their place would make a
+    // plain open wait for a writer.
+    const auto in = openRegularFileStream (file);
+    if (in == nullptr || (uint64_t) in->getTotalLength() != expectedSize)
         return false;
-    if (! copyStreamBytes (in, expectedSize, write))
+    if (! copyStreamBytes (*in, expectedSize, write))
         return false;
     // A file that grew after it was measured would not fit its entry.
     char extra = 0;
-    return in.read (&extra, 1) == 0;
+    return in->read (&extra, 1) == 0;
 }
 
 bool writeZeroBytes (uint64_t length, const FileChunkWriter& write)

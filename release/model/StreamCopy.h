@@ -12,7 +12,8 @@
 // false when the stream ends early or a write fails.
 bool copyStreamBytes (juce::InputStream& in, uint64_t length, const FileChunkWriter& write);
 // Copies the whole file, which must hold exactly `expectedSize` bytes; false
-// when it cannot be opened, is shorter or longer, or a write fails.
+// when it is no regular file or cannot be opened, is shorter or longer, or a
+// write fails.
 bool copyWholeFile (const juce::File& file, uint64_t expectedSize, const FileChunkWriter& write);
 // Writes `length` zero bytes.
 bool writeZeroBytes (uint64_t length, const FileChunkWriter& write);

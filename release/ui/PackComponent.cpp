@@ -135,16 +135,39 @@ ImageRadioControl::ImageRadioControl (std::shared_ptr<RefPackInfo> pack, RadioBu
 
     nameLabel = std::make_unique<CustomImageButton>();
     nameLabel->setFont (createAppFont (18.0f));
-    nameLabel->setTextColour (0xFFFFFFFF);
     nameLabel->setJustification (juce::Justification::centred);
     nameLabel->setTextInsets (0, 0, 0, 0);
-    nameLabel->setText (pack != nullptr ? pack->getName() : juce::String());
     nameLabel->setBounds (0, 120, 120, 24);
     nameLabel->addListener (this);
     addAndMakeVisible (*nameLabel);
+    showPack();
 }
 
 ImageRadioControl::~ImageRadioControl() { nameLabel->removeListener (this); }
+
+void ImageRadioControl::showPack()
+{
+    const auto& pack = tileButton.pack;
+    unreadLook = pack != nullptr && ! pack->isReadable();
+    nameLabel->setText (pack != nullptr ? pack->getName() : juce::String());
+    nameLabel->setTextColour (unreadLook ? 0xFFBC3D59 : 0xFFFFFFFF);
+    tileButton.setAlpha (unreadLook ? 0.45f : 1.0f);
+    nameLabel->repaint();
+    repaint();
+}
+
+void ImageRadioControl::paintOverChildren (juce::Graphics& g)
+{
+    if (! unreadLook)
+        return;
+    // A red badge with a white "!" in the picture's top right corner.
+    const juce::Rectangle<float> badge (88.0f, 6.0f, 26.0f, 26.0f);
+    g.setColour (juce::Colour (0xFFBC3D59));
+    g.fillEllipse (badge);
+    g.setColour (juce::Colours::white);
+    g.setFont (createAppFont (20.0f).boldened());
+    g.drawText ("!", badge, juce::Justification::centred, false);
+}
 
 // --- PackComponent -------------------------------------------------------------------------
 
@@ -215,10 +238,7 @@ ImageRadioControl* PackComponent::tileOf (const std::shared_ptr<RefPackInfo>& pa
 void PackComponent::refreshPackName (std::shared_ptr<RefPackInfo> pack)
 {
     if (auto* tile = tileOf (pack); tile != nullptr && pack != nullptr)
-    {
-        tile->nameLabel->setText (pack->getName());
-        tile->nameLabel->repaint();
-    }
+        tile->showPack();
 }
 
 void PackComponent::deselectAll()

@@ -55,7 +55,8 @@ private:
     int handleWidthDivisor = 3, handleHeightDivisor = 3;
 };
 
-// One tile: the pack picture and the pack's name below it, 120 x 144.
+// One tile: the pack picture and the pack's name below it, 120 x 144. A pack
+// whose file was not read is drawn faded, with a red mark and a red name.
 class ImageRadioControl : public juce::Component, public juce::Button::Listener
 {
 public:
@@ -63,9 +64,16 @@ public:
     ~ImageRadioControl() override;
 
     void buttonClicked (juce::Button*) override {}
+    // The name and the look of the pack's file state, again.
+    void showPack();
+    bool showsUnreadPack() const { return unreadLook; }
+    void paintOverChildren (juce::Graphics& g) override;
 
     MyImageButton tileButton;
     std::unique_ptr<CustomImageButton> nameLabel;
+
+private:
+    bool unreadLook = false;
 };
 
 class PackComponent : public ReleaseGridList, public RadioButtonCallBack, public ReleaseWaitingWindowDelegate

@@ -374,6 +374,23 @@ void PackFileListLayer::paint (juce::Graphics& g)
     g.fillRect (5, 80, (int) (sizes.ratio * 320.0f), 2);
 }
 
+void PackFileListLayer::paintOverChildren (juce::Graphics& g)
+{
+    if (view != releasePacksView || selectedPacks.empty())
+        return;
+    const auto& pack = selectedPacks.back();
+    const auto* reason = packFileProblemKey (pack->getFileState());
+    if (reason == nullptr)
+        return;
+    // Its content list is empty: the list says why.
+    g.setColour (juce::Colour (red));
+    g.setFont (createAppFont (20.0f));
+    g.drawFittedText (t ("Release_Warning_File_Error_Part1") + pack->getPath() + t ("Release_Warning_File_Error_Part2") + "\n"
+                          + t (reason),
+                      contentViewport.getBounds().reduced (20, 0).withTrimmedTop (20).withHeight (80),
+                      juce::Justification::centred, 3);
+}
+
 void PackFileListLayer::mouseDown (const juce::MouseEvent& e)
 {
     if (e.eventComponent == this)
@@ -527,7 +544,13 @@ void PackFileListLayer::handlePackFileSaved (juce::String)
 
 void PackFileListLayer::afterOpenTarget (int result, ReleaseTexts problemLines)
 {
-    if (! problemLines.empty())
+    // Packs whose files cannot be read stay in the opened target: the message
+    // names it and each of them, with why.
+    auto* target = currentTarget();
+    const auto unread = result >= 0 && target != nullptr ? unreadablePacksMessage (*target) : juce::String();
+    if (unread.isNotEmpty())
+        warn (unread);
+    else if (! problemLines.empty())
     {
         juce::String message;
         for (const auto& text : problemLines)
@@ -657,6 +680,8 @@ void PackFileListLayer::setSelectionTools()
     for (juce::Component* tool : std::initializer_list<juce::Component*> { &importButton, &allFilter, &voiceFilter,
                                                                           &styleFilter, &programButton })
         tool->setEnabled (any);
+    // A pack whose file was not read takes no contents (it is never saved).
+    importButton.setEnabled (any && selectedPacks.back()->isReadable());
 }
 
 void PackFileListLayer::packRemoved (PackPtr pack)
@@ -674,8 +699,10 @@ void PackFileListLayer::packRenamed (PackPtr pack)
 
 void PackFileListLayer::showSelectedPackName()
 {
-    packNameLabel->setText (selectedPacks.empty() ? juce::String() : selectedPacks.back()->getName(),
-                            juce::dontSendNotification);
+    const auto shown = selectedPacks.empty() ? nullptr : selectedPacks.back();
+    // A pack whose file was not read is named in red, as its tile is.
+    packNameLabel->setTextColour (shown != nullptr && ! shown->isReadable() ? red : grey);
+    packNameLabel->setText (shown != nullptr ? shown->getName() : juce::String(), juce::dontSendNotification);
 }
 
 void PackFileListLayer::updateContentCounts (const RefPackInfo* pack)

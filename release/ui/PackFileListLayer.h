@@ -137,6 +137,8 @@ public:
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* box) override;
     void paint (juce::Graphics& g) override;
+    // Over the content list of a pack whose file was not read: its file and why.
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override {}
     void mouseDown (const juce::MouseEvent& e) override;
 

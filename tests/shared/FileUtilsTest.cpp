@@ -211,6 +211,39 @@ TEST (ReadFileBytes, ReadsNoNamedPipeOrDevice)
     }
 }
 
+TEST (OpenRegularFileStream, ReadsAndSeeksAFileAndRefusesAnythingElseAtOnce)
+{
+    hvtest::TempDir dir;
+    const auto file = dir.child ("part.bin");
+    ASSERT_TRUE (file.replaceWithText ("abcdef"));
+    {
+        const auto in = openRegularFileStream (file);
+        ASSERT_NE (in, nullptr);
+        EXPECT_EQ (in->getTotalLength(), 6);
+        char room[8] {};
+        EXPECT_EQ (in->read (room, 3), 3);
+        EXPECT_EQ (std::string (room, 3), "abc");
+        ASSERT_TRUE (in->setPosition (4));
+        EXPECT_EQ (in->read (room, 8), 2);
+        EXPECT_EQ (std::string (room, 2), "ef");
+        EXPECT_TRUE (in->isExhausted());
+        EXPECT_EQ (in->read (room, 8), 0);
+    }
+
+    const auto pipe = dir.child ("in.mpk");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    dir.child ("folder.mpk").createDirectory();
+    for (const auto& refused : { pipe, juce::File ("/dev/zero"), dir.child ("folder.mpk"), dir.child ("missing.mpk") })
+    {
+        // On a thread of its own, so that an open that hangs fails the test instead of the run.
+        auto opens = std::make_shared<std::promise<bool>>();
+        auto answered = opens->get_future();
+        std::thread ([refused, opens] { opens->set_value (openRegularFileStream (refused) == nullptr); }).detach();
+        ASSERT_EQ (answered.wait_for (std::chrono::seconds (20)), std::future_status::ready) << refused.getFullPathName();
+        EXPECT_TRUE (answered.get()) << refused.getFullPathName();
+    }
+}
+
 struct LinesCase
 {
     std::string content;

@@ -4,10 +4,17 @@
 
 #include "release/model/ExpansionFixtures.h"
 #include "shared/AppFolders.h"
+#include "shared/FileUtils.h"
 #include "voice/model/SoundFontConversion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -129,6 +136,27 @@ TEST (MusicPart, AFileThatCannotBeCopiedWholeKeepsTheOldPart)
     EXPECT_FALSE (builder.build (packs, path)); // missing at write time
     EXPECT_EQ (hvtest::readText (juce::File (path)), "old part");
     EXPECT_TRUE (juce::File (folder.file ("BIN")).existsAsFile());
+}
+
+TEST (MusicPart, AMusicFileThatIsANamedPipeFailsThePartWithoutBlocking)
+{
+    ContentFolder folder;
+    const auto style = folder.text ("s.sty", "style bytes");
+    const auto packs = makePacks ({ { "P", 0, {}, {}, { { "S", style } }, {}, {} } });
+    const auto path = folder.text ("BIN", "old part");
+    juce::File (style).deleteFile();
+    ASSERT_EQ (::mkfifo (style.toRawUTF8(), 0600), 0);
+
+    // On a thread of its own, so that a copy that waits for a writer fails the test instead of the run.
+    auto builds = std::make_shared<std::promise<bool>>();
+    auto answered = builds->get_future();
+    std::thread ([packs, path, builds] {
+        MusicPartBuilder builder;
+        builds->set_value (builder.build (packs, path));
+    }).detach();
+    ASSERT_EQ (answered.wait_for (std::chrono::seconds (20)), std::future_status::ready) << "the pipe blocked the part";
+    EXPECT_FALSE (answered.get());
+    EXPECT_EQ (hvtest::readText (juce::File (path)), "old part");
 }
 
 // --- Sizes -------------------------------------------------------------------------------
@@ -467,6 +495,36 @@ TEST (ExpansionBuild, EveryFailedStepGivesMinusOneWithAProblemLineAndKeepsTheOld
     EXPECT_EQ (hvtest::readText (juce::File (t.output())), "old expansion");
 }
 
+TEST (ExpansionBuild, AnOutputInAWorkFolderIsRefusedBeforeAnythingIsDeletedAlsoThroughALink)
+{
+    SmallTarget t;
+    ASSERT_TRUE (t.m.built);
+    // Links to the work folder, which is made only when the build starts.
+    const auto link = [&t] (const juce::String& target, const char* name) {
+        EXPECT_EQ (::symlink (target.toRawUTF8(), t.work.child (name).getFullPathName().toRawUTF8()), 0) << name;
+        return t.work.child (name).getFullPathName();
+    };
+    const auto intoWork = link (t.workRoot(), "into");
+    const auto fileLink = link (t.workRoot() + "/out.mpk", "out-link.mpk");
+    hvtest::writeText (juce::File (t.output()), "old expansion");
+    const auto before = hvtest::treeOf (t.work.file());
+
+    for (const auto& output : { intoWork + "/out.mpk", fileLink, t.workRoot() + "/out.mpk",
+                                juce::File (AppFolders::get().TempMergeFolder).getChildFile ("x.mpk").getFullPathName() })
+    {
+        t.m.errors.clear();
+        EXPECT_EQ (t.m.build (output, InstrumentInfo(), t.workRoot()), -1) << output;
+        ASSERT_THAT (t.m.errors, SizeIs (1)) << output;
+        EXPECT_TRUE (t.m.errors[0].startsWith ("The expansion file cannot be written into a work folder")) << t.m.errors[0];
+        EXPECT_FALSE (juce::File (t.workRoot()).exists()) << output;
+        EXPECT_EQ (hvtest::treeOf (t.work.file()), before) << output;
+    }
+    // The measurement is still whole: the same build to a plain place succeeds.
+    t.m.errors.clear();
+    EXPECT_EQ (t.m.build (t.output(), InstrumentInfo(), t.workRoot()), 0);
+    EXPECT_THAT (t.m.errors, IsEmpty());
+}
+
 TEST (ExpansionBuild, APlainMidiStyleStopsTheExportWithItsMessage)
 {
     hvtest::FreshReleaseManager manager;
@@ -559,38 +617,79 @@ Bytes containerWith (uint32_t bank, uint32_t info, uint32_t names, uint32_t musi
 
 TEST (ExpansionSplit, EveryPartMustLieInsideTheFileAfterTheOnesBefore)
 {
+    using Problem = ExpansionFileProblem;
     const struct
     {
         const char* what;
         Bytes bytes;
-        bool ok;
+        Problem problem;
     } cases[] = {
-        { "a well-formed file", containerWith (10, 3, 6, 204 + 19, 204 + 19 + 1), true },
-        { "padding before the music", containerWith (10, 3, 6, 204 + 30, 204 + 31), true },
-        { "empty parts", containerWith (0, 0, 0, 204, 205), true },
-        { "203 bytes", slice (containerWith (0, 0, 0, 204, 205), 0, 203), false },
-        { "an empty file", {}, false },
-        { "another version", containerWith (0, 0, 0, 204, 205, "V02"), false },
-        { "a bank past the end", containerWith (100, 0, 0, 204, 300), false },
-        { "names past the end", containerWith (10, 3, 100, 204 + 19, 300), false },
-        { "sizes that wrap 32 bits", containerWith (0xFFFFFFFF, 0xFFFFFFFF, 0x60, 204, 300), false },
-        { "music inside the header", containerWith (0, 0, 0, 100, 300), false },
-        { "music inside the name tables", containerWith (10, 3, 6, 204 + 18, 300), false },
-        { "music at the end", containerWith (10, 3, 6, 300, 300), false },
-        { "music past the end", containerWith (10, 3, 6, 0xFFFFFFFF, 300), false },
+        { "a well-formed file", containerWith (10, 3, 6, 204 + 19, 204 + 19 + 1), Problem::none },
+        { "padding before the music", containerWith (10, 3, 6, 204 + 30, 204 + 31), Problem::none },
+        { "empty parts", containerWith (0, 0, 0, 204, 205), Problem::none },
+        { "203 bytes", slice (containerWith (0, 0, 0, 204, 205), 0, 203), Problem::cutShort },
+        { "2 bytes of the magic", slice (containerWith (0, 0, 0, 204, 205), 0, 2), Problem::cutShort },
+        { "an empty file", {}, Problem::cutShort },
+        { "203 other bytes", Bytes (203, 'x'), Problem::notExpansionFile },
+        { "another magic", Bytes (300, 'x'), Problem::notExpansionFile },
+        { "another version", containerWith (0, 0, 0, 204, 205, "V02"), Problem::notExpansionFile },
+        { "a bank past the end", containerWith (100, 0, 0, 304, 300), Problem::cutShort },
+        { "names past the end", containerWith (10, 3, 100, 204 + 113, 300), Problem::cutShort },
+        { "names past the end and over the music", containerWith (10, 3, 100, 204 + 19, 300), Problem::partOutside },
+        { "a bank over the music", containerWith (100, 0, 0, 204, 300), Problem::partOutside },
+        { "sizes that wrap 32 bits", containerWith (0xFFFFFFFF, 0xFFFFFFFF, 0x60, 204, 300), Problem::partOutside },
+        { "music inside the header", containerWith (0, 0, 0, 100, 300), Problem::partOutside },
+        { "music inside the name tables", containerWith (10, 3, 6, 204 + 18, 300), Problem::partOutside },
+        { "music at the end", containerWith (10, 3, 6, 300, 300), Problem::cutShort },
+        { "music past the end", containerWith (10, 3, 6, 0xFFFFFFFF, 300), Problem::cutShort },
     };
     for (const auto& c : cases)
     {
         hvtest::TempDir dir;
         const auto input = dir.child ("in.mpk");
-        input.replaceWithData (c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE (writeFileBytes (input.getFullPathName(), c.bytes.data(), c.bytes.size())) << c.what;
         const auto paths = makeReleaseWorkPaths (dir.child ("w").getFullPathName());
-        EXPECT_EQ (splitExpansionFile (input.getFullPathName(), paths), c.ok) << c.what;
-        if (c.ok)
+        auto problem = Problem::notWritten;
+        EXPECT_EQ (splitExpansionFile (input.getFullPathName(), paths, &problem), c.problem == Problem::none) << c.what;
+        EXPECT_EQ (problem, c.problem) << c.what;
+        if (c.problem == Problem::none)
             EXPECT_EQ (juce::File (paths.music).getSize(), (int64_t) c.bytes.size() - (int64_t) u32At (c.bytes, 8)) << c.what;
+        else
+            EXPECT_FALSE (juce::File (paths.bank).exists()) << c.what << ": nothing is copied before every check passed";
     }
+}
+
+TEST (ExpansionSplit, OnlyARegularFileThatIsThereIsOpened)
+{
     hvtest::TempDir dir;
-    EXPECT_FALSE (splitExpansionFile (dir.child ("missing").getFullPathName(), makeReleaseWorkPaths (dir.child ("w").getFullPathName())));
+    const auto pipe = dir.child ("pipe.mpk");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    dir.child ("folder.mpk").createDirectory();
+    const struct
+    {
+        juce::String path;
+        ExpansionFileProblem problem;
+    } cases[] = {
+        { pipe.getFullPathName(), ExpansionFileProblem::notPlainFile },
+        { "/dev/zero", ExpansionFileProblem::notPlainFile },
+        { dir.child ("folder.mpk").getFullPathName(), ExpansionFileProblem::notPlainFile },
+        { dir.child ("missing.mpk").getFullPathName(), ExpansionFileProblem::missing },
+        { {}, ExpansionFileProblem::missing },
+    };
+    for (const auto& c : cases)
+    {
+        // On a thread of its own, so that an open that hangs fails the test instead of the run.
+        const auto work = makeReleaseWorkPaths (dir.child ("w").getFullPathName());
+        auto splits = std::make_shared<std::promise<ExpansionFileProblem>>();
+        auto answered = splits->get_future();
+        std::thread ([path = c.path, work, splits] {
+            auto problem = ExpansionFileProblem::none;
+            splitExpansionFile (path, work, &problem);
+            splits->set_value (problem);
+        }).detach();
+        ASSERT_EQ (answered.wait_for (std::chrono::seconds (20)), std::future_status::ready) << c.path << " blocked the split";
+        EXPECT_EQ (answered.get(), c.problem) << c.path;
+    }
 }
 
 TEST (ExpansionWorkPaths, SixPathsBelowTheRootAndNothingCreated)

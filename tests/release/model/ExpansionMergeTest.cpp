@@ -7,7 +7,13 @@
 #include "shared/AppFolders.h"
 #include "shared/LanguageManager.h"
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +26,12 @@ using namespace expfx;
 namespace
 {
 juce::String tr (const char* key) { return LanguageManager::getInstance()->translate (key); }
+
+// What a merge says of an input it cannot take: the file named, then why.
+juce::String inputMessage (const juce::String& path, const char* reason)
+{
+    return tr ("Release_Warning_File_Error_Part1") + path + tr ("Release_Warning_File_Error_Part2") + "\n" + tr (reason);
+}
 
 void put32 (Bytes& b, size_t at, uint32_t v)
 {
@@ -565,9 +577,144 @@ TEST (ExpansionMerge, AnOutputOrInputInAWorkFolderIsRefusedBeforeAnythingIsDelet
     workInput.replaceWithData (input.data(), input.size());
     errors.clear();
     EXPECT_FALSE (mergeExpansionFiles (errors, InstrumentInfo(), { inputs[0], workInput.getFullPathName() }, run.output(), run.work()));
-    EXPECT_THAT (errors, ElementsAre (tr ("Release_Mpk_Load_Error")));
+    EXPECT_THAT (errors, ElementsAre (inputMessage (workInput.getFullPathName(), "Release_Mpk_Load_Error")));
     workInput.deleteFile();
     EXPECT_EQ (hvtest::treeOf (run.root.file()), tree);
+}
+
+// The merge on a thread of its own, so that an input whose read blocks fails
+// the test instead of hanging the run. Nothing when it did not end in time.
+std::optional<std::pair<bool, std::vector<juce::String>>> mergeWithin (std::vector<juce::String> inputs, juce::String output,
+                                                                          juce::String work)
+{
+    using Result = std::pair<bool, std::vector<juce::String>>;
+    auto merges = std::make_shared<std::promise<Result>>();
+    auto answered = merges->get_future();
+    std::thread ([inputs, output, work, merges] {
+        std::vector<juce::String> errors;
+        const bool ok = mergeExpansionFiles (errors, InstrumentInfo(), inputs, output, work);
+        merges->set_value ({ ok, errors });
+    }).detach();
+    if (answered.wait_for (std::chrono::seconds (60)) != std::future_status::ready)
+        return std::nullopt;
+    return answered.get();
+}
+
+TEST (ExpansionMerge, AnInputThatCannotBeMergedIsNamedWithWhyAndNothingChanges)
+{
+    ContentFolder folder;
+    const auto exported = exportOf (makePacks ({
+        { "A", 0, { { "V", folder.voice ("v", false, 1) } }, {}, { { "S", folder.style ("s") } }, {}, {} },
+    }));
+    ASSERT_GT (u32At (exported, 172), 250u - 204u) << "250 bytes end inside the sound bank";
+    juce::Random random (55);
+    Bytes noise (1000);
+    for (auto& b : noise)
+        b = (uint8_t) random.nextInt (256);
+    noise[0] = 'R';
+
+    // A name block whose group runs past its names: two ways.
+    const auto groupPast = [] (GroupRange range) {
+        Parts p;
+        auto sources = Parts::emptySources();
+        sources[1].names = { "Waltz" };
+        sources[1].groupNames = { "Band" };
+        sources[1].groupRanges = { range };
+        sources[1].lists = { { 120 }, { 0 } };
+        p.names = Parts::namesOf (sources);
+        return p.file();
+    };
+    auto musicOverNames = Parts().file();
+    put32 (musicOverNames, 8, u32At (musicOverNames, 8) - 1);
+
+    const char* cutShort = "File_Cut_Short_Hint";
+    const struct
+    {
+        const char* what;
+        std::function<juce::String (const MergeRun&)> second;
+        const char* reason;
+    } cases[] = {
+        { "cut short in its sound bank", [&] (const MergeRun& r) { return r.input (1, Bytes (exported.begin(), exported.begin() + 250)); }, cutShort },
+        { "cut short in its header", [&] (const MergeRun& r) { return r.input (1, Bytes (exported.begin(), exported.begin() + 100)); }, cutShort },
+        { "cut short before its music", [&] (const MergeRun& r) { return r.input (1, Bytes (exported.begin(), exported.begin() + u32At (exported, 8))); }, cutShort },
+        { "empty", [] (const MergeRun& r) {
+              const auto empty = r.root.child ("empty.mpk");
+              EXPECT_TRUE (empty.create().wasOk());
+              return empty.getFullPathName();
+          }, cutShort },
+        { "random bytes", [&] (const MergeRun& r) { return r.input (1, noise); }, "Release_Mpk_Not_Expansion_Hint" },
+        { "a named pipe", [] (const MergeRun& r) {
+              const auto pipe = r.root.child ("pipe.mpk");
+              EXPECT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+              return pipe.getFullPathName();
+          }, "Release_Mpk_Not_Plain_File_Hint" },
+        { "a folder", [] (const MergeRun& r) {
+              r.root.child ("folder.mpk").createDirectory();
+              return r.root.child ("folder.mpk").getFullPathName();
+          }, "Release_Mpk_Not_Plain_File_Hint" },
+        { "not there", [] (const MergeRun& r) { return r.root.child ("gone.mpk").getFullPathName(); }, "File_Not_Exist" },
+        { "music placed over the name tables", [&] (const MergeRun& r) { return r.input (1, musicOverNames); }, "Release_Mpk_Part_Outside_Hint" },
+        { "a group longer than its block", [&] (const MergeRun& r) { return r.input (1, groupPast ({ 2, 0 })); }, "Release_Mpk_Load_Error" },
+        { "a group starting past its block", [&] (const MergeRun& r) { return r.input (1, groupPast ({ 1, 1 })); }, "Release_Mpk_Load_Error" },
+    };
+    for (const auto& c : cases)
+    {
+        MergeRun run;
+        const auto first = run.input (0, exported);
+        const auto second = c.second (run);
+        hvtest::writeText (juce::File (run.output()), "earlier output");
+        const auto before = hvtest::treeOf (run.root.file());
+
+        const auto result = mergeWithin ({ first, second }, run.output(), run.work());
+        ASSERT_TRUE (result.has_value()) << c.what << ": the merge did not end";
+        EXPECT_FALSE (result->first) << c.what;
+        EXPECT_THAT (result->second, ElementsAre (inputMessage (second, c.reason))) << c.what;
+        EXPECT_EQ (hvtest::treeOf (run.root.file()), before) << c.what;
+        EXPECT_FALSE (juce::File (run.work()).exists()) << c.what;
+    }
+    // The same groups inside their block merge.
+    MergeRun run;
+    EXPECT_TRUE (run.merge ({ exported, groupPast ({ 1, 0 }) })) << (run.errors.empty() ? juce::String() : run.errors[0]);
+}
+
+TEST (ExpansionMerge, AnOutputIntoTheWorkFolderOrOntoAnInputIsRefusedBeforeAnythingIsWritten)
+{
+    MergeRun run;
+    const auto input = Parts().file();
+    const auto inputs = std::vector<juce::String> { run.input (0, input), run.input (1, input) };
+    // Links made before the merge: the work folder does not exist yet.
+    const auto link = [&run] (const juce::String& target, const char* name) {
+        EXPECT_EQ (::symlink (target.toRawUTF8(), run.root.child (name).getFullPathName().toRawUTF8()), 0) << name;
+        return run.root.child (name).getFullPathName();
+    };
+    const auto intoWork = link (run.work(), "into");
+    const auto relativeHop = link ("w/x", "hop");
+    const auto toInput = link (inputs[0], "to-in0.mpk");
+    ASSERT_FALSE (juce::File (run.work()).exists());
+    const auto tree = hvtest::treeOf (run.root.file());
+
+    const struct
+    {
+        const char* what;
+        juce::String output;
+        juce::String message;
+    } cases[] = {
+        { "through a link to the work folder", intoWork + "/out.mpk", tr ("Error") },
+        { "through a relative link above it", relativeHop + "/work/Merged/out.mpk", tr ("Error") },
+        { "an input", inputs[1], inputMessage (inputs[1], "Release_Mpks_Output_Is_Input_Hint") },
+        { "an input spelled otherwise", run.root.file().getFullPathName() + "/w/.././in1.mpk",
+          inputMessage (inputs[1], "Release_Mpks_Output_Is_Input_Hint") },
+        { "a link to an input", toInput, inputMessage (inputs[0], "Release_Mpks_Output_Is_Input_Hint") },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<juce::String> errors;
+        EXPECT_FALSE (mergeExpansionFiles (errors, InstrumentInfo(), inputs, c.output, run.work())) << c.what;
+        EXPECT_THAT (errors, ElementsAre (c.message)) << c.what;
+        EXPECT_EQ (hvtest::treeOf (run.root.file()), tree) << c.what;
+        EXPECT_FALSE (juce::File (run.work()).exists()) << c.what;
+    }
+    EXPECT_TRUE (run.mergePaths (inputs));
 }
 
 // --- Crafted inputs ---------------------------------------------------------------------------
@@ -582,10 +729,12 @@ TEST (ExpansionMerge, CraftedInputsFailWithTheirMessageAndTouchNothingOutsideThe
     const std::string back7 = "..\\..\\..\\..\\..\\..\\..\\";
 
     // Each case changes the second input, whose parts are otherwise valid.
+    const char* outside = "Release_Mpk_Part_Outside_Hint";
     const struct
     {
         const char* what;
         std::function<void (Parts&, const MergeRun&)> craft;
+        const char* reason = "Release_Mpk_Load_Error";
     } cases[] = {
         { "a name climbing out with /", [&] (Parts& p, const MergeRun&) { p.music = musicPart ({ { 0, field (up7 + "victim.txt", "ExSty/P000^"), style } }); } },
         { "a name climbing out with \\", [&] (Parts& p, const MergeRun&) { p.music = musicPart ({ { 2, field (back7 + "victim.txt"), { 1 } } }); } },
@@ -606,26 +755,26 @@ TEST (ExpansionMerge, CraftedInputsFailWithTheirMessageAndTouchNothingOutsideThe
               p.music = musicPart ({ { 2, field ("same.mpd"), { 1 } }, { 2, field ("same.mpd"), { 2 } } });
           } },
         { "a style that is no device style", [] (Parts& p, const MergeRun&) { p.music = musicPart ({ { 0, field ("s.sty", "ExSty/P000^"), { 1, 2, 3 } } }); } },
-        { "a music kind table past the end", [] (Parts& p, const MergeRun&) { put32 (p.music, 16, (uint32_t) p.music.size() - 30); } },
+        { "a music kind table past the end", [] (Parts& p, const MergeRun&) { put32 (p.music, 16, (uint32_t) p.music.size() - 30); }, outside },
         { "three kinds not said", [] (Parts& p, const MergeRun&) { put32 (p.music, 12, 4); } },
         { "a file count past the end", [] (Parts& p, const MergeRun&) {
               p.music = musicPart ({ { 2, field ("x.mpd"), { 1 } } });
               put32 (p.music, 52 + 24, 0x03FFFFFF);
-          } },
+          }, outside },
         { "file data past the end", [] (Parts& p, const MergeRun&) {
               p.music = musicPart ({ { 2, field ("x.mpd"), { 1, 2 } } });
               put32 (p.music, 88 + 68, 3);
-          } },
+          }, outside },
         { "a file offset past 4 GB", [] (Parts& p, const MergeRun&) {
               p.music = musicPart ({ { 2, field ("x.mpd"), { 1, 2 } } });
               put32 (p.music, 88 + 64, 0xFFFFFFFF);
-          } },
+          }, outside },
         { "a name table of 11 bytes", [] (Parts& p, const MergeRun&) { p.names.resize (11); } },
         { "a name table with another tag", [] (Parts& p, const MergeRun&) { p.names[9] = 'f'; } },
         { "a name table without its count", [] (Parts& p, const MergeRun&) { p.names.resize (15); } },
         { "five name blocks", [] (Parts& p, const MergeRun&) { put32 (p.names, 12, 5); } },
         { "block offsets past the end", [] (Parts& p, const MergeRun&) { p.names.resize (20); } },
-        { "a block offset past the end", [] (Parts& p, const MergeRun&) { put32 (p.names, 20, (uint32_t) p.names.size()); } },
+        { "a block offset past the end", [] (Parts& p, const MergeRun&) { put32 (p.names, 20, (uint32_t) p.names.size()); }, outside },
         { "a block offset into nothing", [] (Parts& p, const MergeRun&) { put32 (p.names, 20, 2); } },
         { "a preset block with five lists", [] (Parts& p, const MergeRun&) {
               auto s = Parts::emptySources();
@@ -638,7 +787,7 @@ TEST (ExpansionMerge, CraftedInputsFailWithTheirMessageAndTouchNothingOutsideThe
           } },
         { "a bank LSB over 127", [] (Parts& p, const MergeRun&) { p.voiceInfo = writeVoiceInfoTable ({ voiceEntry (0, 111, 200, 0) }); } },
         { "a bank part that does not load", [] (Parts& p, const MergeRun&) { p.bank = Bytes (1024, 0x5A); } },
-        { "a container cut short", [] (Parts& p, const MergeRun&) { p.music.clear(); } },
+        { "a container cut short", [] (Parts& p, const MergeRun&) { p.music.clear(); }, "File_Cut_Short_Hint" },
     };
 
     for (const auto& c : cases)
@@ -654,7 +803,7 @@ TEST (ExpansionMerge, CraftedInputsFailWithTheirMessageAndTouchNothingOutsideThe
         const auto before = hvtest::treeOf (run.root.file());
 
         EXPECT_FALSE (run.mergePaths (inputs)) << c.what;
-        EXPECT_THAT (run.errors, ElementsAre (tr ("Release_Mpk_Load_Error"))) << c.what;
+        EXPECT_THAT (run.errors, ElementsAre (inputMessage (inputs[1], c.reason))) << c.what;
         EXPECT_EQ (hvtest::treeOf (run.root.file()), before) << c.what;
     }
 }

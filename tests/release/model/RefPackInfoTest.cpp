@@ -107,6 +107,7 @@ struct LoadCodeCase
     const char* name;
     const char* text; // null: no file
     int result;
+    PackFileState state; // what the pack then says of its file
 };
 
 class PackLoadCode : public ::testing::TestWithParam<LoadCodeCase>
@@ -120,21 +121,31 @@ TEST_P (PackLoadCode, RefusesWhatIsNoPack)
     if (GetParam().text != nullptr)
         writeText (folder.dir.child ("p.HVPack"), GetParam().text);
     EXPECT_EQ (pack.loadPackFile(), GetParam().result);
+    EXPECT_EQ (pack.getFileState(), GetParam().state);
     if (GetParam().result != 0)
+    {
         EXPECT_EQ (pack.getName(), "Before");
+        // A pack whose file was not read is never written over it.
+        EXPECT_FALSE (pack.save());
+        if (GetParam().text != nullptr)
+            EXPECT_EQ (readText (folder.dir.child ("p.HVPack")), GetParam().text);
+        else
+            EXPECT_FALSE (folder.dir.child ("p.HVPack").exists());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, PackLoadCode,
-    ::testing::Values (LoadCodeCase { "Missing", nullptr, -2 }, LoadCodeCase { "NotXml", "pack", -2 },
-                       LoadCodeCase { "NoElement", "<?xml version=\"1.0\"?>", -2 },
-                       LoadCodeCase { "OtherRoot", "<Target version=\"1.0.0\" name=\"x\"/>", -1 },
-                       LoadCodeCase { "RootInOtherCase", "<pack version=\"1.0.0\" name=\"x\"/>", -1 },
-                       LoadCodeCase { "Newer", "<Pack version=\"1.1\" name=\"x\"/>", -3 },
-                       LoadCodeCase { "Older", "<Pack version=\"0.9.9\" name=\"x\"/>", -1 },
-                       LoadCodeCase { "EmptyName", "<Pack version=\"1.0.0\" name=\"\"/>", -1 },
-                       LoadCodeCase { "NoName", "<Pack version=\"1.0.0\"/>", -1 },
-                       LoadCodeCase { "Bare", "<Pack version=\"1.0.0\" name=\"x\"/>", 0 }),
+    ::testing::Values (LoadCodeCase { "Missing", nullptr, -2, PackFileState::missing },
+                       LoadCodeCase { "NotXml", "pack", -2, PackFileState::damaged },
+                       LoadCodeCase { "NoElement", "<?xml version=\"1.0\"?>", -2, PackFileState::damaged },
+                       LoadCodeCase { "OtherRoot", "<Target version=\"1.0.0\" name=\"x\"/>", -1, PackFileState::damaged },
+                       LoadCodeCase { "RootInOtherCase", "<pack version=\"1.0.0\" name=\"x\"/>", -1, PackFileState::damaged },
+                       LoadCodeCase { "Newer", "<Pack version=\"1.1\" name=\"x\"/>", -3, PackFileState::newer },
+                       LoadCodeCase { "Older", "<Pack version=\"0.9.9\" name=\"x\"/>", -1, PackFileState::damaged },
+                       LoadCodeCase { "EmptyName", "<Pack version=\"1.0.0\" name=\"\"/>", -1, PackFileState::damaged },
+                       LoadCodeCase { "NoName", "<Pack version=\"1.0.0\"/>", -1, PackFileState::damaged },
+                       LoadCodeCase { "Bare", "<Pack version=\"1.0.0\" name=\"x\"/>", 0, PackFileState::read }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (PackFile, ASixtyByteNameIsCutAtACharacterBoundary)

@@ -307,6 +307,63 @@ TEST (OpenTargetJob, OpensTheFileOrReportsTheLoadsCode)
     EXPECT_THAT (failed.lines, ElementsAre (missing));
     EXPECT_EQ (manager->getCurrentTarget()->getPath(), path) << "a failed open keeps the current target";
 }
+// A target of two packs whose second pack file went away behind the program's back.
+TEST (OpenTargetJob, APackWhoseFileIsGoneIsKeptAndEveryMeasurementAndExportStopsNamingIt)
+{
+    hvtest::FreshReleaseManager manager;
+    Fixture f;
+    hvtest::TempDir dir;
+    {
+        auto& made = openNewTarget (dir);
+        auto strings = addPack (made, dir, "Strings");
+        auto drums = addPack (made, dir, "Drums");
+        ASSERT_TRUE (strings != nullptr && drums != nullptr);
+        ASSERT_GE (strings->getVoices()->addFile (f.violin, "Violin", true), 0);
+        ASSERT_GE (drums->getKits()->addFile (f.drums, "Drums", true), 0);
+    }
+    const auto drumsPath = dir.child ("Drums.HVPack").getFullPathName();
+    ASSERT_TRUE (juce::File (drumsPath).deleteFile());
+
+    ReleaseJob open (openTargetFile);
+    open.setOpenTargetJob (dir.child ("Show.HVTarget").getFullPathName());
+    ResultLog opened;
+    EXPECT_THAT (runJob (open, opened), ElementsAre ("openTarget 0"));
+    EXPECT_THAT (opened.lines, ElementsAre (drumsPath));
+    auto* target = manager->getCurrentTarget();
+    ASSERT_NE (target, nullptr);
+    ASSERT_EQ (target->getPacks().size(), 2u);
+    EXPECT_EQ (target->getPacks()[1]->getFileState(), PackFileState::missing);
+    const auto named = formatExportFileError ("Drums", "Drums.HVPack", drumsPath);
+
+    const auto output = f.folder.file ("out.mpk");
+    const struct
+    {
+        int kind;
+        const char* result;
+    } cases[] = {
+        { exportBinWithMeasure, "exportBin -1 measured" },
+        { calculatePackSizes, "calSize" },
+        { calculateTargetSizes, "calSizes -1 -1" },
+    };
+    for (const auto& c : cases)
+    {
+        ExportState state;
+        ReleaseJob job (c.kind);
+        if (c.kind == exportBinWithMeasure)
+            job.setExportJob (&state.bank, &state.contents, target->getPacks(), InstrumentInfo(), output);
+        else if (c.kind == calculatePackSizes)
+            job.setCalcSizeJob (&state.bank, &state.contents, target->getPacks());
+        else
+            job.setCalcSizesJob (&state.bank, &state.contents, target, {});
+        ResultLog log;
+        EXPECT_THAT (runJob (job, log), ElementsAre (c.result)) << c.kind;
+        EXPECT_THAT (log.lines, ElementsAre (named)) << c.kind;
+        EXPECT_EQ (log.sizes, ExpansionSizes()) << c.kind;
+        EXPECT_TRUE (state.isEmpty()) << c.kind;
+    }
+    EXPECT_FALSE (juce::File (output).exists());
+}
+
 TEST (MergeJob, JoinsTwoExportsAndPostsTheRecordItWasGiven)
 {
     hvtest::FreshReleaseManager manager;

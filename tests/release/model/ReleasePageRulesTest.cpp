@@ -5,7 +5,9 @@
 #include "release/model/ReleasePageRules.h"
 
 #include "release/model/ExpansionFixtures.h"
+#include "release/model/ReleaseTarget.h"
 #include "release/model/ReleaseTestSupport.h"
+#include "shared/LanguageManager.h"
 
 #include <gmock/gmock.h>
 
@@ -226,5 +228,48 @@ TEST (ReleasePageRules, NameListsShowTwentyNamesAndThenDots)
     EXPECT_EQ (nameListMessage ("Head", { "a", "b", "c" }), "Head\r\na\r\nb\r\nc\r\n");
     EXPECT_EQ (textsAfterHead ("Error", { "one", "two" }), "Error\r\none\r\ntwo");
     EXPECT_EQ (textsAfterHead ("Error", {}), "Error");
+}
+} // namespace
+
+namespace
+{
+// --- The message after an open --------------------------------------------------------------
+
+TEST (ReleasePageRules, TheOpenMessageNamesTheTargetAndEachPackWhoseFileWasNotRead)
+{
+    hvtest::FreshReleaseManager manager;
+    hvtest::TempDir dir;
+    const auto t = [] (const char* key) { return LanguageManager::getInstance()->translate (key); };
+    const auto pack = [&dir] (const char* name, const std::string& text) {
+        const auto file = dir.child (name);
+        if (! text.empty())
+            hvtest::writeText (file, text);
+        return file.getFullPathName();
+    };
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const auto read = pack ("Read.HVPack", head + "<Pack version=\"1.0.0\" name=\"Read\"/>");
+    const auto newer = pack ("Newer.HVPack", head + "<Pack version=\"2.0.0\" name=\"Newer\"/>");
+    const auto gone = pack ("Gone.HVPack", {});
+    const auto damaged = pack ("Damaged.HVPack", "not a pack");
+    std::string packs;
+    int lsb = 0;
+    for (const auto& path : { read, gone, newer, damaged })
+        packs += "<Pack bankLsb=\"" + std::to_string (lsb++) + "\" path=\"" + path.toStdString() + "\"/>";
+    const auto targetPath = dir.child ("Show.HVTarget").getFullPathName();
+    hvtest::writeText (juce::File (targetPath), head + "<Target version=\"1.0.0\"><Packs>" + packs + "</Packs></Target>");
+
+    ReleaseTarget target (targetPath);
+    std::vector<juce::String> failed;
+    ASSERT_EQ (target.loadTargetFile (failed), 0);
+    const auto line = [&t] (const juce::String& path, const char* reason) {
+        return "\r\n" + t ("Release_Warning_File_Error_Part1") + path + t ("Release_Warning_File_Error_Part2") + " " + t (reason);
+    };
+    EXPECT_EQ (unreadablePacksMessage (target), t ("Release_Target_Packs_Unread_Part1") + targetPath
+                                                    + t ("Release_Target_Packs_Unread_Part2") + line (gone, "File_Not_Exist")
+                                                    + line (newer, "File_Version_Too_High_Hint") + line (damaged, "Format_Error"));
+
+    ReleaseTarget allRead (dir.child ("Other.HVTarget").getFullPathName());
+    ASSERT_GE (allRead.addPackFromFile (read, false), 0);
+    EXPECT_TRUE (unreadablePacksMessage (allRead).isEmpty());
 }
 } // namespace

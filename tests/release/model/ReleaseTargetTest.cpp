@@ -36,11 +36,22 @@ struct TargetFolder
     TempDir dir;
 };
 
+// "lsb name", and for a pack whose file was not read, why in brackets.
 std::vector<std::string> lsbsAndNames (const ReleaseTarget& target)
 {
     std::vector<std::string> result;
     for (const auto& pack : target.getPacks())
-        result.push_back (std::to_string (pack->getBankLsb()) + " " + pack->getName().toStdString());
+    {
+        auto text = std::to_string (pack->getBankLsb()) + " " + pack->getName().toStdString();
+        switch (pack->getFileState())
+        {
+            case PackFileState::read: break;
+            case PackFileState::missing: text += " (missing)"; break;
+            case PackFileState::damaged: text += " (damaged)"; break;
+            case PackFileState::newer: text += " (newer)"; break;
+        }
+        result.push_back (text);
+    }
     return result;
 }
 
@@ -201,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P (
         PackElementCase { "RepeatedBankLsbKeepsTheFirst", { { "3", "@A.HVPack" }, { "3", "@B.HVPack" } }, { "3 A" }, {} },
         PackElementCase { "RepeatedBankLsbAfterAFailedPackStaysTaken",
                           { { "3", "@Broken.HVPack" }, { "3", "@B.HVPack" }, { "4", "@C.HVPack" } },
-                          { "4 C" },
+                          { "3 Broken (damaged)", "4 C" },
                           { "Broken.HVPack" } },
         PackElementCase { "BankLsbOutOfRangeOrNoNumber",
                           { { "-1", "@A.HVPack" }, { "128", "@B.HVPack" }, { "x", "@C.HVPack" }, { nullptr, "@C.HVPack" },
@@ -210,15 +221,119 @@ INSTANTIATE_TEST_SUITE_P (
                           {} },
         PackElementCase { "PathInOtherLetterCaseIsARepeat", { { "1", "@A.HVPack" }, { "2", "@a.hvpack" } }, { "1 A" }, {} },
         PackElementCase { "PathIsTrimmed", { { "1", "  @A.HVPack\t" }, { "2", "" }, { "3", "   " } }, { "1 A" }, {} },
-        PackElementCase { "UnreadableOrNewerPacksAreReported",
+        PackElementCase { "UnreadableOrNewerPacksAreReportedAndKept",
                           { { "1", "@Missing.HVPack" }, { "2", "@Newer.HVPack" }, { "5", "@B.HVPack" } },
-                          { "5 B" },
+                          { "1 Missing (missing)", "2 Newer (newer)", "5 B" },
                           { "Missing.HVPack", "Newer.HVPack" } },
         PackElementCase { "RelativePathsStayInTheTargetsFolder",
                           { { "1", "A.HVPack" }, { "2", "./sub/../B.HVPack" }, { "3", "sub\\..\\C.HVPack" } },
                           { "1 A" },
                           {} }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// --- Packs whose files cannot be read ------------------------------------------------
+
+// A target of two packs whose second pack file is named otherwise than its pack.
+struct TwoPackTarget
+{
+    TwoPackTarget()
+    {
+        strings = folder.pack ("Strings");
+        writeText (folder.dir.child ("bass-file.HVPack"), packFileText ("Bass"));
+        bass = pathOf (folder.dir.child ("bass-file.HVPack"));
+        writeText (folder.dir.child ("t.HVTarget"), declaration + "<Target version=\"1.0.0\"><Packs><Pack bankLsb=\"4\" path=\""
+                                                        + strings.toStdString() + "\"/><Pack bankLsb=\"9\" path=\""
+                                                        + bass.toStdString() + "\"/></Packs></Target>");
+        ReleaseTarget saved (folder.targetPath());
+        std::vector<juce::String> failed;
+        EXPECT_EQ (saved.loadTargetFile (failed), 0);
+        EXPECT_TRUE (saved.save());
+        savedText = readText (folder.dir.child ("t.HVTarget"));
+    }
+
+    TargetFolder folder;
+    juce::String strings, bass;
+    std::string savedText;
+};
+
+TEST (TargetFile, APackWhoseFileIsGoneStaysThroughASaveAndComesBackWithItsFile)
+{
+    TwoPackTarget t;
+    const auto bassFile = juce::File (t.bass);
+    const auto away = t.folder.dir.child ("elsewhere.xml");
+    ASSERT_TRUE (bassFile.moveFileTo (away));
+
+    ReleaseTarget target (t.folder.targetPath());
+    std::vector<juce::String> failed;
+    ASSERT_EQ (target.loadTargetFile (failed), 0);
+    EXPECT_THAT (failed, ElementsAre (t.bass));
+    EXPECT_THAT (lsbsAndNames (target), ElementsAre ("4 Strings", "9 bass-file (missing)"));
+    auto& missing = *target.getPacks()[1];
+
+    // Its size is unknown, so is the target's.
+    missing.setCalculationTime (juce::Time::currentTimeMillis() + 60000);
+    missing.setSize (1234);
+    target.setCalculationTime (juce::Time::currentTimeMillis() + 60000);
+    int64_t size = 0;
+    EXPECT_TRUE (missing.isModifiedOnDisk());
+    EXPECT_FALSE (missing.getCachedSize (size));
+    EXPECT_TRUE (target.isModifiedOnDisk());
+    EXPECT_TRUE (target.isContentModifiedOnDisk());
+
+    // Nothing is written for it and it takes no entries.
+    const auto voice = pathOf (t.folder.dir.child ("Lead.voi"));
+    writeText (juce::File (voice), "voice");
+    EXPECT_EQ (missing.getVoices()->addFile (voice, "Lead", false), -1);
+    EXPECT_FALSE (missing.rename ("Renamed"));
+    EXPECT_FALSE (missing.save());
+    EXPECT_FALSE (missing.savePackFile (pathOf (t.folder.dir.child ("copy.HVPack"))));
+    EXPECT_FALSE (bassFile.exists());
+    EXPECT_FALSE (t.folder.dir.child ("copy.HVPack").exists());
+
+    // The next save keeps the reference, byte for byte.
+    ASSERT_TRUE (target.save());
+    EXPECT_EQ (readText (t.folder.dir.child ("t.HVTarget")), t.savedText);
+
+    // The file put back, the target opened again: the pack is back with its own name.
+    ASSERT_TRUE (away.moveFileTo (bassFile));
+    ReleaseTarget again (t.folder.targetPath());
+    failed.clear();
+    ASSERT_EQ (again.loadTargetFile (failed), 0);
+    EXPECT_THAT (failed, IsEmpty());
+    EXPECT_THAT (lsbsAndNames (again), ElementsAre ("4 Strings", "9 Bass"));
+    EXPECT_TRUE (again.getPacks()[1]->save());
+}
+
+TEST (TargetFile, APackFileThatCannotBeReadIsKeptAsItStands)
+{
+    const struct
+    {
+        const char* what;
+        std::string text; // the pack file's new content
+        const char* loaded;
+    } cases[] = {
+        { "a newer version", packFileText ("Bass", "1.0.1"), "9 bass-file (newer)" },
+        { "no pack file", "not a pack", "9 bass-file (damaged)" },
+        { "a pack without a name", packFileText (""), "9 bass-file (damaged)" },
+    };
+    for (const auto& c : cases)
+    {
+        TwoPackTarget t;
+        writeText (juce::File (t.bass), c.text);
+        ReleaseTarget target (t.folder.targetPath());
+        std::vector<juce::String> failed;
+        ASSERT_EQ (target.loadTargetFile (failed), 0) << c.what;
+        EXPECT_THAT (failed, ElementsAre (t.bass)) << c.what;
+        EXPECT_THAT (lsbsAndNames (target), ElementsAre ("4 Strings", c.loaded)) << c.what;
+
+        // Saving the target, renaming or saving the pack leave its file as it was.
+        EXPECT_TRUE (target.save()) << c.what;
+        EXPECT_EQ (readText (t.folder.dir.child ("t.HVTarget")), t.savedText) << c.what;
+        EXPECT_FALSE (target.getPacks()[1]->rename ("Other")) << c.what;
+        EXPECT_FALSE (target.getPacks()[1]->save()) << c.what;
+        EXPECT_EQ (readText (juce::File (t.bass)), c.text) << c.what;
+    }
+}
 
 TEST (TargetFile, ARelativePathIsSavedInFull)
 {
@@ -265,13 +380,16 @@ TEST (TargetFile, UnsafePathsLoadWithoutThoseEntriesAndSavesWriteNowhereElse)
     ReleaseTarget target (pathOf (targetFile));
     std::vector<juce::String> failed;
     ASSERT_EQ (target.loadTargetFile (failed), 0);
-    ASSERT_THAT (lsbsAndNames (target), ElementsAre ("4 Good"));
-    const auto& good = *target.getPacks()[0];
+    // Inside paths that name no pack file are kept, never read and never written.
+    ASSERT_THAT (lsbsAndNames (target), ElementsAre ("0 notes (damaged)", "1 Folder (damaged)", "3 notes (missing)", "4 Good"));
+    const auto& good = *target.getPacks()[3];
     EXPECT_THAT (good.getVoices()->getNames(), ElementsAre ("Piano"));
     EXPECT_THAT (good.getCommonGroup (0)->getFiles(), IsEmpty());
 
     ASSERT_TRUE (target.save());
-    ASSERT_TRUE (target.getPacks()[0]->save());
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FALSE (target.getPacks()[i]->save()) << i;
+    ASSERT_TRUE (target.getPacks()[3]->save());
     auto after = treeOf (root);
     EXPECT_NE (after["work/t.HVTarget"], before.at ("work/t.HVTarget"));
     EXPECT_NE (after["work/Good.HVPack"], before.at ("work/Good.HVPack"));

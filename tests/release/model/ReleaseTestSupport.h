@@ -2,6 +2,7 @@
 // What the release data tests share: files written and read as bytes, the
 // program's release manager on fresh data files, folders and files that
 // cannot be written (support/UnwritableFiles.h), and a picture of a folder tree.
+#include "platform/FileIO.h"
 #include "release/model/ReleaseManager.h"
 
 #include "support/TempDir.h"
@@ -82,14 +83,16 @@ struct RecordingListener : TargetListener
     std::vector<std::thread::id> threads;
 };
 
-// Every file below root (hidden ones too) with its bytes, by relative path.
+// Every file below root (hidden ones too) with its bytes, by relative path. A
+// named pipe, a device or a dangling link is listed without being opened.
 inline std::map<std::string, std::string> treeOf (const juce::File& root)
 {
     std::map<std::string, std::string> tree;
     for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
     {
         const auto& file = entry.getFile();
-        tree[file.getRelativePathFrom (root).toStdString()] = file.isDirectory() ? "<folder>" : readText (file);
+        tree[file.getRelativePathFrom (root).toStdString()] =
+            file.isDirectory() ? "<folder>" : regularFileSize (file).has_value() ? readText (file) : "<no plain file>";
     }
     return tree;
 }

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 using namespace hvtest;
 using namespace relui;
 
@@ -297,8 +300,64 @@ TEST_F (MergeWindow, AFailedMergeShowsItsTextsOneALine)
     EXPECT_EQ (rig.window->results.back(), false);
     EXPECT_EQ (rig.chooser.requests.size(), asked);
     ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() != nullptr; }, 4000));
-    EXPECT_EQ (openBox(), boxText (tr ("Error"), tr ("Release_Mpks_Merge_Failed") + "\r\n" + tr ("Release_Mpk_Load_Error")));
+    EXPECT_EQ (openBox(), boxText (tr ("Error"), tr ("Release_Mpks_Merge_Failed") + "\r\n" + tr ("Release_Warning_File_Error_Part1")
+                                                     + rig.dir.child ("x.mpk").getFullPathName()
+                                                     + tr ("Release_Warning_File_Error_Part2") + "\n"
+                                                     + tr ("Release_Mpk_Not_Expansion_Hint")));
     EXPECT_FALSE (juce::File (rig.window->getMergeOutputPath()).exists());
+}
+
+TEST_F (MergeWindow, ADamagedForeignOrPipedInputIsNamedWithWhyAndNoSaveIsOffered)
+{
+    REQUIRE_DISPLAY();
+    const auto exported = readText (juce::File (Exports::get().a));
+    const struct
+    {
+        const char* what;
+        std::function<juce::String (const TempDir&)> make;
+        const char* reason;
+    } cases[] = {
+        { "a file cut short", [&] (const TempDir& d) {
+              // Cut before its music part: the parts its header gives are not all there.
+              const auto musicOffset = (size_t) juce::ByteOrder::littleEndianInt (exported.data() + 8);
+              writeText (d.child ("inputs/cut.mpk"), exported.substr (0, musicOffset / 2));
+              return d.child ("inputs/cut.mpk").getFullPathName();
+          }, "File_Cut_Short_Hint" },
+        { "random bytes named .mpk", [] (const TempDir& d) {
+              juce::Random random (7);
+              juce::MemoryBlock noise (1000);
+              random.fillBitsRandomly (noise.getData(), noise.getSize());
+              static_cast<char*> (noise.getData())[0] = 'R';
+              d.child ("inputs").createDirectory();
+              d.child ("inputs/noise.mpk").replaceWithData (noise.getData(), noise.getSize());
+              return d.child ("inputs/noise.mpk").getFullPathName();
+          }, "Release_Mpk_Not_Expansion_Hint" },
+        { "a named pipe named .mpk", [] (const TempDir& d) {
+              d.child ("inputs").createDirectory();
+              EXPECT_EQ (::mkfifo (d.child ("inputs/pipe.mpk").getFullPathName().toRawUTF8(), 0600), 0);
+              return d.child ("inputs/pipe.mpk").getFullPathName();
+          }, "Release_Mpk_Not_Plain_File_Hint" },
+    };
+    for (const auto& c : cases)
+    {
+        MergeRig rig;
+        const auto input = c.make (rig.dir);
+        rig.add (Exports::get().a);
+        rig.add (input);
+        const auto inputs = rig.dir.child ("inputs");
+        const auto tree = treeOf (inputs);
+        const auto asked = rig.chooser.requests.size();
+        rig.merge();
+        EXPECT_EQ (rig.window->results.back(), false) << c.what;
+        EXPECT_EQ (rig.chooser.requests.size(), asked) << c.what << ": no save is offered";
+        ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() != nullptr; }, 4000)) << c.what;
+        EXPECT_EQ (openBox(), boxText (tr ("Error"), tr ("Release_Mpks_Merge_Failed") + "\r\n" + tr ("Release_Warning_File_Error_Part1")
+                                                         + input + tr ("Release_Warning_File_Error_Part2") + "\n" + tr (c.reason)))
+            << c.what;
+        closeAllAlertWindows();
+        EXPECT_TRUE (treeOf (inputs) == tree) << c.what << ": the input stays as it was";
+        EXPECT_FALSE (juce::File (rig.folders.TempMergeFolder).exists()) << c.what;
+    }
 }
 
 TEST_F (MergeWindow, ACancelledSaveDiscardsTheResultAndAFailedMoveKeepsTheFileThere)

@@ -87,5 +87,50 @@ TEST_P (ReleasePagePictures, FrontPacksAndExportInEveryLanguage)
     hvtest::keepPicture (hvtest::snapshot (*rig.main), "release_page_export_" + name + ".png");
 }
 
+// A target whose second pack file is gone: the message at the open, the pack
+// drawn as missing and selected, and the message of a measurement.
+TEST_P (ReleasePagePictures, AMissingPackInEveryLanguage)
+{
+    REQUIRE_PAGE_DISPLAY();
+    const juce::String name (relui::languageNames[GetParam()]);
+    PageRig rig;
+    rig.language.set (GetParam());
+    rig.createTarget ("Winter Concert.HVTarget");
+    rig.createPack ("Strings and Pads");
+    rig.importContent (rig.content.voice ("Warm Strings", false, 3));
+    rig.createPack ("Drums");
+    rig.stop();
+    ASSERT_TRUE (rig.dir.child ("Drums.HVPack").deleteFile());
+    rig.start();
+    auto* page = rig.page;
+
+    // Each message box kept as it stands on the screen.
+    int boxes = 0;
+    rig.boxes.onBox = [&] (const juce::String&) {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isVisible())
+            {
+                hvtest::keepPicture (hvtest::snapshot (*box), "release_missing_pack_box" + juce::String (++boxes) + "_" + name + ".png");
+                break;
+            }
+    };
+    page->openTarget (rig.dir.child ("Winter Concert.HVTarget").getFullPathName());
+    ASSERT_TRUE (rig.waitForJob());
+    EXPECT_EQ (boxes, 1) << "the message at the open";
+    ASSERT_EQ (page->getPackList().getTiles().size(), 2u);
+    page->getPackList().deselectAll();
+    page->getPackList().getTiles()[1]->tileButton.setSelected (true);
+    hvtest::pumpMessages (30);
+    relui::expectCaptionsWhole (*page, name + " missing pack");
+    EXPECT_TRUE (page->getPackList().getTiles()[1]->showsUnreadPack());
+    hvtest::keepPicture (hvtest::snapshot (*rig.main), "release_page_missing_pack_" + name + ".png");
+
+    rig.click (page->getCalculateButton());
+    ASSERT_TRUE (rig.waitForJob());
+    EXPECT_EQ (boxes, 2) << "the message of the measurement";
+    rig.boxes.onBox = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P (Languages, ReleasePagePictures, ::testing::Range (1, 9), relui::languageName);
 } // namespace

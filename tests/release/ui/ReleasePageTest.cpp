@@ -471,6 +471,88 @@ TEST (ReleasePage, ExportingOntoAnotherPacksFileReloadsThatPack)
     EXPECT_EQ (rig.page->getContentList().getRows().size(), 1u);
 }
 
+// A pack file removed behind the editor's back, as a user meets it: the open,
+// the pack list, the sizes, the measurement and export, a save, and the file put back.
+TEST (ReleasePage, APackFileRemovedBehindTheEditorsBackStaysInTheTargetUntilItComesBack)
+{
+    REQUIRE_PAGE_DISPLAY();
+    PageRig rig;
+    rig.createTarget ("Show.HVTarget");
+    rig.createPack ("Strings");
+    rig.importContent (rig.content.voice ("Violin", false, 3));
+    rig.createPack ("Drums");
+    rig.importContent (rig.content.kit ("Rock", false, { 36, 38 }));
+    rig.click (rig.page->getCalculateButton());
+    ASSERT_TRUE (rig.waitForJob());
+    ASSERT_TRUE (rig.page->isTargetSizeValid());
+    const auto targetFile = rig.dir.child ("Show.HVTarget");
+    const auto drums = rig.dir.child ("Drums.HVPack");
+    const auto targetText = hvtest::readText (targetFile);
+
+    // Quit, take the pack file away, start again and open the target.
+    rig.stop();
+    const auto away = rig.dir.child ("away.xml");
+    ASSERT_TRUE (drums.moveFileTo (away));
+    rig.start();
+    auto* page = rig.page;
+    rig.page->openTarget (targetFile.getFullPathName());
+    ASSERT_TRUE (rig.waitForJob());
+    EXPECT_TRUE (rig.sawBox (tr ("Error"), tr ("Release_Target_Packs_Unread_Part1") + targetFile.getFullPathName()
+                                              + tr ("Release_Target_Packs_Unread_Part2") + "\r\n"
+                                              + tr ("Release_Warning_File_Error_Part1") + drums.getFullPathName()
+                                              + tr ("Release_Warning_File_Error_Part2") + " " + tr ("File_Not_Exist")));
+    ASSERT_EQ (rig.target()->getPacks().size(), 2u);
+    const auto& tiles = page->getPackList().getTiles();
+    ASSERT_EQ (tiles.size(), 2u);
+    EXPECT_FALSE (tiles[0]->showsUnreadPack());
+    EXPECT_TRUE (tiles[1]->showsUnreadPack());
+    EXPECT_EQ (tiles[1]->nameLabel->getText(), "Drums");
+    EXPECT_FALSE (page->isTargetSizeValid()) << "the size of a target with a missing pack is unknown";
+
+    // The missing pack selected: its size is unknown, it takes no contents, and
+    // its empty content list says why.
+    page->getPackList().deselectAll();
+    tiles[1]->tileButton.setSelected (true);
+    EXPECT_EQ (page->getPackNameLabel().getText(), "Drums");
+    EXPECT_FALSE (page->isSelectedSizeValid());
+    EXPECT_FALSE (page->getImportButton().isEnabled());
+    const auto picture = hvtest::snapshot (*page);
+    const juce::Colour red (0xFFBC3D59);
+    EXPECT_GT (hvtest::countPixels (picture, { 150 + 88 + 20, 90 + 20 + 6, 26, 26 }, red), 100) << "the missing pack's mark";
+    EXPECT_GT (hvtest::countPixels (picture, { 468, 110, 1110 - 468, 80 }, red), 100) << "the content list's reason";
+    EXPECT_GT (hvtest::countPixels (picture, { 478, 50, 100, 30 }, red), 20) << "the pack's name in red";
+    page->getPackList().deselectAll();
+    tiles[0]->tileButton.setSelected (true);
+    EXPECT_EQ (hvtest::countPixels (hvtest::snapshot (*page), { 468, 110, 1110 - 468, 80 }, red), 0) << "a pack read says nothing";
+
+    // Measuring and going on to the export both stop, naming the pack file.
+    const auto named = tr ("Error") + "\r\n" + formatExportFileError ("Drums", "Drums.HVPack", drums.getFullPathName());
+    rig.click (page->getCalculateButton());
+    ASSERT_TRUE (rig.waitForJob());
+    EXPECT_TRUE (rig.sawBox (tr ("Error"), named));
+    rig.boxes.seen.clear();
+    rig.click (page->getNextButton());
+    ASSERT_TRUE (rig.waitForJob());
+    EXPECT_TRUE (rig.sawBox (tr ("Error"), named));
+    EXPECT_EQ (page->getView(), releasePacksView);
+
+    // The next save of the target keeps the reference.
+    rig.dialogs.answer (targetFile);
+    rig.click (page->getSaveAsButton());
+    EXPECT_EQ (hvtest::readText (targetFile), targetText);
+
+    // The file put back and the target opened again: the pack is back.
+    ASSERT_TRUE (away.moveFileTo (drums));
+    rig.boxes.seen.clear();
+    page->openTarget (targetFile.getFullPathName());
+    ASSERT_TRUE (rig.waitForJob());
+    EXPECT_TRUE (rig.boxes.seen.isEmpty()) << rig.boxes.seen.joinIntoString ("|");
+    ASSERT_EQ (page->getPackList().getTiles().size(), 2u);
+    EXPECT_FALSE (page->getPackList().getTiles()[1]->showsUnreadPack());
+    EXPECT_TRUE (rig.target()->getPacks()[1]->isReadable());
+    EXPECT_EQ (rig.target()->getPacks()[1]->getKits()->getFiles().size(), 1u);
+}
+
 TEST (ReleasePage, DeselectingTheLastPackZeroesTheFiltersAndDisablesTheTools)
 {
     REQUIRE_PAGE_DISPLAY();
