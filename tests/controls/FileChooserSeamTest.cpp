@@ -275,7 +275,6 @@ TEST_P (FrameworkChooser, SaveDialogAndItsQuestionInTheLanguage)
     juce::FileChooserDialogBox box (tr ("Save_File"), {}, browser, true, juce::Colours::lightgrey);
     box.centreWithDefaultSize (nullptr);
     box.setVisible (true);
-    box.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     pumpMessages (50);
 
     const auto texts = textsIn (box);
