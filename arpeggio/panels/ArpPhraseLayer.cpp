@@ -109,9 +109,9 @@ void ArpPhraseLayer::buildControls()
         const char* key;
         juce::Rectangle<int> bounds;
         int justification;
-    } captions[] = { { "Channel", { 4, 453, 92, 30 }, juce::Justification::centred },
-                     { "Trigger_Key", { 214, 453, 147, 30 }, juce::Justification::centred },
-                     { "Mode", { 469, 453, 102, 30 }, juce::Justification::centredRight } };
+    } captions[] = { { "Channel", { 4, 453, 86, 30 }, juce::Justification::centred },
+                     { "Trigger_Key", { 234, 453, 147, 30 }, juce::Justification::centred },
+                     { "Mode", { 489, 453, 92, 30 }, juce::Justification::centredRight } };
     for (const auto& c : captions)
     {
         auto label = makeArpLabel (c.key, c.bounds, 24.0f, c.justification, grey);
@@ -119,13 +119,13 @@ void ArpPhraseLayer::buildControls()
         decorations.push_back (std::move (label));
     }
 
-    // The channel box is 110 wide, not 90: "Automatisch" needs 88 pixels
-    // beside the arrow to stay near its size.
+    // The channel box is 136 wide, not 90: "Automatisch" and "Automático"
+    // need about 110 pixels beside the arrow at their own size.
     for (auto* box : { &channelBox, &modeBox })
     {
         const bool channel = box == &channelBox;
-        const juce::Rectangle<int> bounds (channel ? 100 : 575, 443, channel ? 110 : 90, 50);
-        auto backing = makeArpBacking (channel ? ArpPictures::PhraseBox110 : ArpPictures::PhraseBox, bounds);
+        const juce::Rectangle<int> bounds (channel ? 94 : 585, 443, channel ? 136 : 90, 50);
+        auto backing = makeArpBacking (channel ? ArpPictures::PhraseBox136 : ArpPictures::PhraseBox, bounds);
         addAndMakeVisible (*backing);
         decorations.push_back (std::move (backing));
         *box = makeArpComboBox (bounds, 22.0f, white);
@@ -139,7 +139,7 @@ void ArpPhraseLayer::buildControls()
     triggerKeyButton = std::make_unique<CustomImageButton>();
     // 100 wide, not 90: "Quelconque" needs 82 pixels between the caption's insets.
     setArpPicture (*triggerKeyButton, ArpPictures::PhraseBoxWide, juce::Colour (0x802D9C64));
-    triggerKeyButton->setBounds (365, 443, 100, 50);
+    triggerKeyButton->setBounds (385, 443, 100, 50);
     triggerKeyButton->setFont (createAppFont (22.0f));
     triggerKeyButton->setJustification (juce::Justification::centred);
     triggerKeyButton->setTextColour (white);

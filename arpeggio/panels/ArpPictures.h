@@ -47,7 +47,7 @@ inline constexpr const char* PhraseStop = "arp_phrase_stop_png";
 inline constexpr const char* DialMarker = "arp_dial_marker_png";    // 23 x 23
 inline constexpr const char* PhraseBox = "arp_phrase_box_png";      // 90 x 50
 inline constexpr const char* PhraseBoxWide = "arp_phrase_box_wide_png"; // 100 x 50
-inline constexpr const char* PhraseBox110 = "arp_phrase_box_110_png";   // 110 x 50
+inline constexpr const char* PhraseBox136 = "arp_phrase_box_136_png";   // 136 x 50
 } // namespace ArpPictures
 
 // The picture as the button's face in every state; a press lays the overlay over it.
