@@ -246,7 +246,9 @@ bool mergeExpansionFiles (std::vector<juce::String>& errors, InstrumentInfo info
         // Links are followed all the way, also into a work folder not made yet.
         require (workRoot.isNotEmpty() && outputPath.isNotEmpty(), writeError);
         for (const auto& folder : { workRoot, folders.TempMergeFolder, folders.TempExportFolder })
-            require (! pathLiesIn (outputPath, folder), writeError);
+            if (pathLiesIn (outputPath, folder))
+                fail (text ("Release_Warning_File_Save_Error_Part1") + outputPath + text ("Release_Warning_File_Save_Error_Part2")
+                      + "\n" + text ("Release_Mpks_Output_In_Work_Folder_Hint"));
         for (const auto& input : inputPaths)
         {
             const InputCheck check { input };

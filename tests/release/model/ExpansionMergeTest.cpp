@@ -33,6 +33,13 @@ juce::String inputMessage (const juce::String& path, const char* reason)
     return tr ("Release_Warning_File_Error_Part1") + path + tr ("Release_Warning_File_Error_Part2") + "\n" + tr (reason);
 }
 
+// What it says of an output in a work folder: the output named, then why.
+juce::String outputInWorkMessage (const juce::String& path)
+{
+    return tr ("Release_Warning_File_Save_Error_Part1") + path + tr ("Release_Warning_File_Save_Error_Part2") + "\n"
+           + tr ("Release_Mpks_Output_In_Work_Folder_Hint");
+}
+
 void put32 (Bytes& b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -567,11 +574,13 @@ TEST (ExpansionMerge, AnOutputOrInputInAWorkFolderIsRefusedBeforeAnythingIsDelet
     };
     for (const auto& output : { inWork, run.work(), run.work() + "/./sub/../x.mpk",
                                 juce::File (AppFolders::get().TempExportFolder).getChildFile ("x.mpk").getFullPathName(),
-                                juce::File (AppFolders::get().TempMergeFolder).getChildFile ("x.mpk").getFullPathName(), juce::String() })
+                                juce::File (AppFolders::get().TempMergeFolder).getChildFile ("x.mpk").getFullPathName() })
     {
         EXPECT_FALSE (tryOutput (output)) << output;
-        EXPECT_THAT (errors, ElementsAre (tr ("Error"))) << output;
+        EXPECT_THAT (errors, ElementsAre (outputInWorkMessage (output))) << output;
     }
+    EXPECT_FALSE (tryOutput ({}));
+    EXPECT_THAT (errors, ElementsAre (tr ("Error")));
     // An input inside the work folder would be deleted before it is read.
     const auto workInput = juce::File (run.work()).getChildFile ("in.mpk");
     workInput.replaceWithData (input.data(), input.size());
@@ -699,8 +708,9 @@ TEST (ExpansionMerge, AnOutputIntoTheWorkFolderOrOntoAnInputIsRefusedBeforeAnyth
         juce::String output;
         juce::String message;
     } cases[] = {
-        { "through a link to the work folder", intoWork + "/out.mpk", tr ("Error") },
-        { "through a relative link above it", relativeHop + "/work/Merged/out.mpk", tr ("Error") },
+        { "through a link to the work folder", intoWork + "/out.mpk", outputInWorkMessage (intoWork + "/out.mpk") },
+        { "through a relative link above it", relativeHop + "/work/Merged/out.mpk",
+          outputInWorkMessage (relativeHop + "/work/Merged/out.mpk") },
         { "an input", inputs[1], inputMessage (inputs[1], "Release_Mpks_Output_Is_Input_Hint") },
         { "an input spelled otherwise", run.root.file().getFullPathName() + "/w/.././in1.mpk",
           inputMessage (inputs[1], "Release_Mpks_Output_Is_Input_Hint") },
