@@ -87,7 +87,7 @@ png arp_phrase_stop 103x103 -stroke "$red" -strokewidth 2 -fill '#3A1E25' -draw 
 png arp_dial_marker 23x23 -stroke "$white" -strokewidth 2 -fill "$red" -draw "circle 11.5,11.5 11.5,3"
 face arp_phrase_box 90x50 6 "$line" "$cell"
 face arp_phrase_box_wide 100x50 6 "$line" "$cell"
-face arp_phrase_box_110 110x50 6 "$line" "$cell"
+face arp_phrase_box_136 136x50 6 "$line" "$cell"
 
 # --- The page itself -------------------------------------------------------------
 # Title bar marks: open (a folder), new (a page with a plus), save (a disk),
