@@ -195,14 +195,7 @@ void ArpLayer::buildTitleBar()
 void ArpLayer::buildOutputNotice()
 {
     // Where the Voice page says it has no audio output: left of the file buttons.
-    const int w = getWidth();
-    outputNotice = std::make_unique<CustomLabel>();
-    outputNotice->setBounds (w - 480, 0, 320, titleHeight);
-    outputNotice->setFont (createAppFont (15.0f));
-    outputNotice->setJustification (juce::Justification::centredRight);
-    outputNotice->setTextColour (juce::Colour (0xFFBC3D59));
-    outputNotice->setTextKey ("Arp_No_MIDI_Output_Hint");
-    outputNotice->setText (t ("Arp_No_MIDI_Output_Hint"), juce::dontSendNotification);
+    outputNotice = makeTitleNotice ("Arp_No_MIDI_Output_Hint", { getWidth() - 480, 0, 320, titleHeight }, 15.0f);
     addChildComponent (*outputNotice);
     showOutputNotice();
 }

@@ -151,3 +151,15 @@ juce::TextEditor* CustomLabel::createEditorComponent()
             editor->setColour (to, findColour (from));
     return editor;
 }
+
+std::unique_ptr<CustomLabel> makeTitleNotice (const char* key, juce::Rectangle<int> bounds, float fontHeight)
+{
+    auto notice = std::make_unique<CustomLabel>();
+    notice->setBounds (bounds);
+    notice->setFont (createAppFont (fontHeight));
+    notice->setJustification (juce::Justification::centredRight);
+    notice->setTextColour (juce::Colour (0xFFBC3D59));
+    notice->setTextKey (key);
+    notice->setText (LanguageManager::getInstance()->translate (key), juce::dontSendNotification);
+    return notice;
+}

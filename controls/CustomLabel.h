@@ -57,3 +57,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomLabel)
 };
+
+// A notice in a page's title strip (no output to play through, say): red,
+// right-aligned against the file buttons, in the interface language. Not
+// shown until the page shows it.
+std::unique_ptr<CustomLabel> makeTitleNotice (const char* key, juce::Rectangle<int> bounds, float fontHeight);

@@ -103,13 +103,7 @@ void VoiceLayer::createTitleBar()
     addAndMakeVisible (*fileNameLabel);
 
     // Left of the file buttons, clear of the file name (at most 32 characters).
-    audioNotice = std::make_unique<CustomLabel>();
-    audioNotice->setBounds (w - 330, 0, 170, titleHeight);
-    audioNotice->setFont (createAppFont (16.0f));
-    audioNotice->setJustification (juce::Justification::centredRight);
-    audioNotice->setTextColour (juce::Colour (0xFFBC3D59));
-    audioNotice->setTextKey ("No_Audio_Output_Device");
-    audioNotice->setText (t ("No_Audio_Output_Device"), juce::dontSendNotification);
+    audioNotice = makeTitleNotice ("No_Audio_Output_Device", { w - 330, 0, 170, titleHeight }, 16.0f);
     addChildComponent (*audioNotice);
 
     const std::tuple<std::unique_ptr<juce::ImageButton>*, const char*, int, int> buttons[] = {
