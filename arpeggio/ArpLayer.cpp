@@ -44,21 +44,23 @@ void enableField (juce::TextEditor& field, bool enabled)
     field.setEnabled (enabled);
     field.setAlpha (enabled ? 1.0f : 0.4f);
 }
-} // namespace
 
-const std::vector<uint32_t> ArpLayer::previewVoiceTypes { 0, 1, 2, 3, 8, 9, 10, 11 };
-
-juce::String arpOpenFailureMessage (const juce::String& path)
+// The warning for an ".arp" file that does not open: its path and why (cut
+// short, not an arpeggio file, or not a file that reads).
+juce::String arpOpenFailureMessage (const juce::String& path, const std::vector<uint8_t>& bytesRead,
+                                    ArpFileProblem problem)
 {
-    const auto bytes = readFileBytes (path);
     const char* reason = "Format_Error";
     // Nothing read from a file that is not empty: it is not a file that reads.
-    if (bytes.empty() && readableFileSize (path).value_or (1) != 0)
+    if (bytesRead.empty() && readableFileSize (path).value_or (1) != 0)
         reason = "Unknown_Error";
-    else if (findArpFileProblem (bytes.data(), bytes.size()) == ArpFileProblem::cutShort)
+    else if (problem == ArpFileProblem::cutShort)
         reason = "File_Cut_Short_Hint";
     return t ("Release_Warning_File_Error_Part1") + path + t ("Release_Warning_File_Error_Part2") + "\n" + t (reason);
 }
+} // namespace
+
+const std::vector<uint32_t> ArpLayer::previewVoiceTypes { 0, 1, 2, 3, 8, 9, 10, 11 };
 
 ArpLayer::ArpLayer (MainComponent& owner) : mainComponent (owner), languageManager (LanguageManager::getInstance())
 {
@@ -442,7 +444,7 @@ std::unique_ptr<ArpData> ArpLayer::readOrTell (const juce::String& path)
     ArpFileProblem problem;
     auto data = readWholeArpFile (bytes.data(), bytes.size(), problem);
     if (data == nullptr)
-        showWarningBox (t ("Error"), arpOpenFailureMessage (path), false);
+        showWarningBox (t ("Error"), arpOpenFailureMessage (path, bytes, problem), false);
     return data;
 }
 

@@ -34,10 +34,6 @@
 
 class MainComponent;
 
-// The warning for an ".arp" file that does not open: its path and why (cut
-// short, not an arpeggio file, or not a file that reads).
-juce::String arpOpenFailureMessage (const juce::String& path);
-
 class ArpLayer : public juce::Component,
                  public juce::Button::Listener,
                  public juce::TextEditor::Listener,
