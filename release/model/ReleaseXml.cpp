@@ -71,6 +71,18 @@ std::optional<juce::String> storedFilePath (const juce::String& namingFile, cons
         return std::nullopt;
     if (trimmed[0] == '/')
         return juce::String::fromUTF8 (trimmed.c_str());
+    // The file is written back as its full path, which the next read trims: a
+    // relative text must not end in what names no part of it (blanks,
+    // separators, "." parts), or it would read back as another path.
+    for (auto before = trimmed.size() + 1; trimmed.size() != before;)
+    {
+        before = trimmed.size();
+        trimRight (trimmed);
+        while (! trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\'))
+            trimmed.pop_back();
+        if (trimmed == "." || trimmed.ends_with ("/.") || trimmed.ends_with ("\\."))
+            trimmed.pop_back();
+    }
     const auto file = containedChildFile (fileForPath (namingFile).getParentDirectory(), trimmed);
     if (! file)
         return std::nullopt;

@@ -28,8 +28,10 @@ bool load (tinyxml2::XMLDocument& document, const juce::String& path);
 juce::String text (const tinyxml2::XMLElement& element, const char* attribute);
 
 // The file that a path stored in namingFile names: an absolute path as it
-// stands (trimmed of blanks), a relative one taken from namingFile's folder.
-// Nothing when it is empty or a relative one would leave that folder.
+// stands (trimmed of blanks), a relative one taken from namingFile's folder,
+// without the blanks, separators and "." parts it ends in. What it gives reads
+// as itself. Nothing when it is empty, or a relative one names that folder or
+// would leave it.
 std::optional<juce::String> storedFilePath (const juce::String& namingFile, const juce::String& stored);
 
 // A sign and decimal digits, nothing else; nothing when the text is not such

@@ -1,4 +1,5 @@
 #include "release/model/ReleaseTarget.h"
+#include "release/model/ReleaseXml.h"
 
 #include "release/model/ReleaseTestSupport.h"
 
@@ -229,6 +230,72 @@ INSTANTIATE_TEST_SUITE_P (
                           { { "1", "A.HVPack" }, { "2", "./sub/../B.HVPack" }, { "3", "sub\\..\\C.HVPack" } },
                           { "1 A" },
                           {} }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+// --- Stored pack paths --------------------------------------------------------------
+
+struct StoredPathCase
+{
+    const char* name;
+    std::string stored; // "@" stands for the test folder
+    const char* readAs; // "@" stands for the test folder; null: names no file
+};
+
+void PrintTo (const StoredPathCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredPackPath : public ::testing::TestWithParam<StoredPathCase>
+{
+};
+
+// A target writes the paths it read in full: they must read back as themselves,
+// or a target saved and opened again would list other files.
+TEST_P (StoredPackPath, ReadsAsAPathThatReadsBackAsItself)
+{
+    TargetFolder folder;
+    const auto inFolder = [&folder] (const std::string& text) {
+        return juce::String::fromUTF8 (text.c_str()).replace ("@", juce::String (folder.folder()));
+    };
+    const auto stored = inFolder (GetParam().stored);
+    const auto read = ReleaseXml::storedFilePath (folder.targetPath(), stored);
+    if (GetParam().readAs == nullptr)
+        EXPECT_FALSE (read.has_value()) << read.value_or ("");
+    else
+    {
+        ASSERT_TRUE (read.has_value());
+        EXPECT_EQ (*read, inFolder (GetParam().readAs));
+        EXPECT_EQ (ReleaseXml::storedFilePath (folder.targetPath(), *read), read);
+    }
+
+    writeText (folder.dir.child ("t.HVTarget"), declaration + "<Target version=\"1.0.0\"><Packs><Pack bankLsb=\"1\" path=\""
+                                                    + stored.toStdString() + "\"/></Packs></Target>");
+    ReleaseTarget target (folder.targetPath());
+    std::vector<juce::String> failed;
+    ASSERT_EQ (target.loadTargetFile (failed), 0);
+    EXPECT_EQ (target.getPackPaths(), read ? std::vector<juce::String> { *read } : std::vector<juce::String>());
+    const auto text = target.targetText();
+    ReleaseTarget again (folder.targetPath());
+    ASSERT_EQ (again.loadTargetBytes (text.data(), text.size(), failed), 0);
+    EXPECT_EQ (again.targetText(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, StoredPackPath,
+    ::testing::Values (
+        StoredPathCase { "Relative", "sub/A.HVPack", "@sub/A.HVPack" },
+        StoredPathCase { "BlanksAroundARelativePath", " \t A.HVPack \n", "@A.HVPack" },
+        StoredPathCase { "BlanksAroundAnAbsolutePath", "  @A.HVPack\t", "@A.HVPack" },
+        StoredPathCase { "SeparatorAfterALineFeed", "A.HVPack\n/", "@A.HVPack" },
+        StoredPathCase { "BlanksSeparatorsAndDotPartsAtTheEnd", "sub/A.HVPack \t/ /.\\./", "@sub/A.HVPack" },
+        StoredPathCase { "ControlCharacterThenSpacesAndBackslashes", std::string (27, ' ') + "\x1d  \\\\\\\\\\\\\\",
+                         "@\x1d" },
+        StoredPathCase { "ControlCharactersAreNamePartsAndStay", "A\x07.HVPack\x1d", "@A\x07.HVPack\x1d" },
+        StoredPathCase { "BlanksInsideStay", "My Packs /A .HVPack", "@My Packs /A .HVPack" },
+        StoredPathCase { "AbsoluteEndingInASeparatorStaysAsWritten", "@sub/ \n/", "@sub/ \n/" },
+        StoredPathCase { "OnlyASeparatorIsTheRoot", "/", "/" },
+        StoredPathCase { "OnlyBackslashes", "\\\\\\", nullptr },
+        StoredPathCase { "OnlyBlanks", "\t \n", nullptr },
+        StoredPathCase { "DotPartsAndBlanksNameTheFolderItself", "./ /.", nullptr },
+        StoredPathCase { "LeavingTheFolderBeforeTheBlanks", "sub/../../A.HVPack\n/", nullptr }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 // --- Packs whose files cannot be read ------------------------------------------------
