@@ -98,7 +98,9 @@ juce::String ArpBatchConvertWindow::reportText (const ArpBatchResult& result)
     juce::StringArray lines;
     lines.add (t ("Arp_Batch_Written") + juce::String (result.filesWritten()));
     lines.add (t ("Arp_Batch_Output_Folder") + fileForPath (result.outputFolder).getFileName());
+    // Every file of the folder is in one line: written, replaced or skipped.
     const std::pair<const char*, int> skipped[] = {
+        { "Arp_Batch_Replaced", result.replaced() },
         { "Arp_Batch_Skipped_Too_Many_Steps", result.tooManySteps },
         { "Arp_Batch_Skipped_Too_Many_Notes", result.tooManyNotes },
         { "Arp_Batch_Skipped_No_Notes", result.noNotes },

@@ -40,8 +40,9 @@ public:
     CustomLabel* getReportLabel() const { return reportLabel.get(); }
 
     // The report of a run in the current language, one line each: the files
-    // written, the output folder's name, then each reason files were passed
-    // over for, with its count (reasons that did not occur are left out).
+    // written, the output folder's name, the files whose result a later one of
+    // the same name replaced, then each reason files were passed over for,
+    // with its count (lines of no files are left out).
     static juce::String reportText (const ArpBatchResult& result);
     CustomImageButton* getOkButton() const { return okButton.get(); }
     CustomImageButton* getCancelButton() const { return cancelButton.get(); }

@@ -41,6 +41,8 @@ struct ArpBatchResult
 
     // The files in the output folder: a name written twice counts once.
     int filesWritten() const;
+    // The files whose result a later file of the same name replaced.
+    int replaced() const { return written.size() - filesWritten(); }
     int skipped() const { return notConvertible + tooManySteps + tooManyNotes + noNotes + notWritten; }
 };
 

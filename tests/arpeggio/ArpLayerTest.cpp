@@ -586,7 +586,8 @@ TEST_F (ArpPageTest, TheBatchDialogConvertsTheChosenFolderIntoANewFolderEachTime
 
 TEST_F (ArpPageTest, TheBatchReportNamesEveryReasonThatOccurred)
 {
-    // In a fixed order, each with its count; a name written twice is one file.
+    // In a fixed order, each with its count; a name written twice is one file
+    // and one replaced.
     ArpBatchResult counted;
     counted.outputFolder = dir.child ("20250101120000(1)").getFullPathName();
     counted.written = { "a.arp", "b.arp", "a.arp" };
@@ -595,7 +596,8 @@ TEST_F (ArpPageTest, TheBatchReportNamesEveryReasonThatOccurred)
     counted.notWritten = 1;
     EXPECT_EQ (ArpBatchConvertWindow::reportText (counted),
                tr ("Arp_Batch_Written") + "2\n" + tr ("Arp_Batch_Output_Folder") + "20250101120000(1)\n"
-                   + tr ("Arp_Batch_Skipped_Too_Many_Steps") + "4\n" + tr ("Arp_Batch_Skipped_No_Notes") + "2\n"
+                   + tr ("Arp_Batch_Replaced") + "1\n" + tr ("Arp_Batch_Skipped_Too_Many_Steps") + "4\n"
+                   + tr ("Arp_Batch_Skipped_No_Notes") + "2\n"
                    + tr ("Arp_Batch_Skipped_Not_Written") + "1");
 
     // No output folder could be made: nothing was written anywhere.

@@ -163,8 +163,15 @@ TEST_P (ArpPagePictures, BatchDialogReport)
     hvtest::ChooserStandIn chooser;
     const auto source = dir.child ("Phrases");
     ASSERT_TRUE (source.createDirectory());
+    // A file for every line the report can have but a failed write: seven lines.
+    writeFile (source.getChildFile ("Riff.arp"), { 1, 0, 0, 0, 100, 100, 0, 0, 1, 0 });
     writeFile (source.getChildFile ("Riff.mid"), smf::file (480, { evenNotes (8, 240, 0) }));
     writeFile (source.getChildFile ("Song.mid"), smf::file (480, { evenNotes (80, 120, 0) }));
+    smf::Track chords; // nine notes on each of 16 eighths: 144 notes
+    for (int step = 0; step < 16; ++step)
+        for (int n = 0; n < 9; ++n)
+            chords.note (step * 240, 240, 0, 48 + n * 2, 90);
+    writeFile (source.getChildFile ("Chords.mid"), smf::file (480, { chords }));
     writeFile (source.getChildFile ("Empty.mid"), smf::file (480, { smf::Track() }));
     writeFile (source.getChildFile ("readme.txt"), { 'x' });
     page->newBasic();
@@ -178,6 +185,7 @@ TEST_P (ArpPagePictures, BatchDialogReport)
     keep ("batch_report");
     EXPECT_EQ (batch->getReportLabel()->getText().upToFirstOccurrenceOf ("\n", false, false),
                hvtest::tr ("Arp_Batch_Written") + "1");
+    EXPECT_EQ (juce::StringArray::fromLines (batch->getReportLabel()->getText()).size(), 7);
 }
 
 TEST_P (ArpPagePictures, PhraseViewAfterLoading)

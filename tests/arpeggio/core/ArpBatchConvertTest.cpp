@@ -166,6 +166,55 @@ TEST_F (ArpBatch, OfTwoFilesOfOneNameTheLaterInTheListWins)
     EXPECT_EQ (same->parameters.type, arpPhrase) << "\"Same.mid\" comes after \"Same.arp\"";
 }
 
+namespace
+{
+struct SameNameCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, Bytes>> files;
+    int written, replaced, skipped;
+    ArpType winner; // of "dup.arp" in the output folder
+};
+
+void PrintTo (const SameNameCase& c, std::ostream* os) { *os << c.name; }
+
+class ArpBatchSameNames : public ArpBatch, public ::testing::WithParamInterface<SameNameCase>
+{
+};
+} // namespace
+
+// Every file given is in the report once: written, replaced by a later file
+// of the same name, or skipped.
+TEST_P (ArpBatchSameNames, EveryFileIsWrittenReplacedOrSkipped)
+{
+    const auto& c = GetParam();
+    for (const auto& [name, bytes] : c.files)
+        write (dir.child (name), bytes);
+
+    const auto result = convertArpFolder (dir.file().getFullPathName(), stamp);
+    EXPECT_EQ (result.filesWritten(), c.written);
+    EXPECT_EQ (result.replaced(), c.replaced);
+    EXPECT_EQ (result.skipped(), c.skipped);
+    EXPECT_EQ (result.filesWritten() + result.replaced() + result.skipped(), (int) c.files.size());
+    EXPECT_EQ (namesIn (juce::File (result.outputFolder)).size(), c.written);
+    const auto dup = readBack (juce::File (result.outputFolder).getChildFile ("dup.arp"));
+    ASSERT_NE (dup, nullptr);
+    EXPECT_EQ (dup->parameters.type, c.winner);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Folders, ArpBatchSameNames,
+    ::testing::Values (
+        SameNameCase { "ArpThenMid", { { "dup.arp", legacyArp (3) }, { "dup.mid", midiFile (8, 240) } }, 1, 1, 0, arpPhrase },
+        SameNameCase { "ThreeOfOneName",
+                       { { "dup.arp", legacyArp (3) }, { "dup.mid", midiFile (8, 240) }, { "dup.MID", midiFile (4, 480) },
+                         { "other.mid", midiFile (4, 480) } },
+                       2, 2, 0, arpPhrase },
+        SameNameCase { "ALaterFileThatGivesNothingReplacesNothing",
+                       { { "dup.arp", legacyArp (3) }, { "dup.mid", smf::file (480, { smf::Track() }) } },
+                       1, 0, 1, arpStep }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
 TEST_F (ArpBatch, ASecondRunInTheSameSecondKeepsTheFirstFolderAndWritesBesideIt)
 {
     write (dir.child ("Riff.mid"), midiFile (8, 240));
