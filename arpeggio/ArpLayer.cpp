@@ -45,18 +45,31 @@ void enableField (juce::TextEditor& field, bool enabled)
     field.setAlpha (enabled ? 1.0f : 0.4f);
 }
 
+juce::String fileErrorMessage (const juce::String& path, const char* reasonKey)
+{
+    return t ("Release_Warning_File_Error_Part1") + path + t ("Release_Warning_File_Error_Part2") + "\n" + t (reasonKey);
+}
+
+// A named pipe or a device: the shared read never reads it, and says nothing.
+bool isNotPlainFile (const juce::String& path, const std::vector<uint8_t>& bytesRead)
+{
+    return bytesRead.empty() && ! readableFileSize (path) && fileForPath (path).exists();
+}
+
 // The warning for an ".arp" file that does not open: its path and why (cut
-// short, not an arpeggio file, or not a file that reads).
+// short, not an arpeggio file, not a plain file, or not a file that reads).
 juce::String arpOpenFailureMessage (const juce::String& path, const std::vector<uint8_t>& bytesRead,
                                     ArpFileProblem problem)
 {
     const char* reason = "Format_Error";
+    if (isNotPlainFile (path, bytesRead))
+        reason = "Release_Mpk_Not_Plain_File_Hint";
     // Nothing read from a file that is not empty: it is not a file that reads.
-    if (bytesRead.empty() && readableFileSize (path).value_or (1) != 0)
+    else if (bytesRead.empty() && readableFileSize (path).value_or (1) != 0)
         reason = "Unknown_Error";
     else if (problem == ArpFileProblem::cutShort)
         reason = "File_Cut_Short_Hint";
-    return t ("Release_Warning_File_Error_Part1") + path + t ("Release_Warning_File_Error_Part2") + "\n" + t (reason);
+    return fileErrorMessage (path, reason);
 }
 } // namespace
 
@@ -395,6 +408,11 @@ void ArpLayer::newStep()
 bool ArpLayer::newPhraseFromMidi (const juce::String& path)
 {
     const auto bytes = readFileBytes (path);
+    if (isNotPlainFile (path, bytes))
+    {
+        showWarningBox (t ("Error"), fileErrorMessage (path, "Release_Mpk_Not_Plain_File_Hint"), false);
+        return false;
+    }
     int rate = 0;
     const int result = convertMidiToArp (bytes.data(), bytes.size(), conversion, rate);
     if (result != midiToArpOk)

@@ -224,6 +224,20 @@ TEST_F (ArpPageTest, OtherFilesThatGiveNoPhraseAreToldByTheirOwnMessage)
     EXPECT_FALSE (arpModified);
 }
 
+TEST_F (ArpPageTest, AMidiFileThatIsANamedPipeIsToldAsNotAPlainFileAtOnce)
+{
+    REQUIRE_DISPLAY();
+    const auto pipe = dir.child ("Pipe.mid");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (page->newPhraseFromMidi (pipe.getFullPathName()));
+    ASSERT_TRUE (hvtest::pumpUntil ([] { return hvtest::openAlertWindow() != nullptr; }));
+    EXPECT_EQ (boxText(), tr ("Error") + ". " + tr ("Release_Warning_File_Error_Part1") + pipe.getFullPathName()
+                              + tr ("Release_Warning_File_Error_Part2") + "\n" + tr ("Release_Mpk_Not_Plain_File_Hint"));
+    hvtest::closeAllAlertWindows();
+    EXPECT_EQ (data().parameters.type, arpStep);
+    EXPECT_FALSE (arpModified);
+}
+
 TEST_F (ArpPageTest, ACancelledMidiChoiceChangesNothing)
 {
     hvtest::ChooserStandIn chooser;
@@ -384,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P (
                        DamagedCase { "ThousandRandomBytes", randomBytes (1000), "Format_Error" },
                        DamagedCase { "CutTo50", cutTo (stepFile (16), 50), "File_Cut_Short_Hint" },
                        DamagedCase { "CutTo20", cutTo (stepFile (16), 20), "File_Cut_Short_Hint" },
-                       DamagedCase { "Pipe", {}, "Unknown_Error", true },
+                       DamagedCase { "Pipe", {}, "Release_Mpk_Not_Plain_File_Hint", true },
                        DamagedCase { "OldTenByteFormat", { 1, 0, 0, 0, 100, 100, 0, 0, 1, 0 }, nullptr }),
     [] (const auto& info) { return std::string (info.param.name); });
 
