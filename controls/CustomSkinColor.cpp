@@ -589,6 +589,26 @@ void CustomSkinColor::drawTooltip (juce::Graphics& g, const juce::String& text, 
     g.drawFittedText (text, x, 0, width - x, height, juce::Justification::centredLeft, layout.getNumLines(), 1.0f);
 }
 
+void CustomSkinColor::layoutFileBrowserComponent (juce::FileBrowserComponent& browser,
+                                                  juce::DirectoryContentsDisplayComponent* list,
+                                                  juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox,
+                                                  juce::TextEditor* filenameBox, juce::Button* goUpButton)
+{
+    LookAndFeel_V4::layoutFileBrowserComponent (browser, list, preview, currentPathBox, filenameBox, goUpButton);
+    // The caption is attached left of the box and only as wide as the room
+    // left there: the base leaves room for "file:", which most languages
+    // outgrow. The caption takes the width measured here when the box moves.
+    for (auto* child : browser.getChildren())
+        if (auto* caption = dynamic_cast<juce::Label*> (child);
+            caption != nullptr && caption->getAttachedComponent() == filenameBox)
+        {
+            const int needed = juce::roundToInt (getLabelFont (*caption).getStringWidthFloat (caption->getText()) + 0.5f)
+                               + getLabelBorderSize (*caption).getLeftAndRight();
+            const int left = juce::jmax (filenameBox->getX(), currentPathBox->getX() + needed);
+            filenameBox->setBounds (filenameBox->getBounds().withLeft (left));
+        }
+}
+
 // --- MyMenuLookAndFeel -----------------------------------------------------------------
 
 MyMenuLookAndFeel::MyMenuLookAndFeel()

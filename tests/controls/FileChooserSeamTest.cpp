@@ -7,6 +7,7 @@
 #include "controls/FileChooserSeam.h"
 
 #include "ControlTestSupport.h"
+#include "TextFitSupport.h"
 #include "support/ChooserStandIn.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,8 @@ TEST_P (FrameworkChooser, SaveDialogAndItsQuestionInTheLanguage)
     for (const char* english : { "Save", "New Folder", "file:" })
         if (GetParam() != 1)
             EXPECT_FALSE (texts.contains (english)) << english;
+    // The captions whole, the file name's among them ("Fichier :" is longer than "file:").
+    expectTextsClear (box, languageNames[GetParam()]);
     keepPicture (snapshot (box), "file_chooser_save_" + suffix + ".png");
 
     auto* save = buttonIn (box, tr ("File_Chooser_Save"));
